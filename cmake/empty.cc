@@ -1,0 +1,1 @@
+// Source of targets whose folder holds no code yet.

@@ -1,0 +1,3 @@
+int ProgramMain();
+
+int main() { return ProgramMain(); }
