@@ -1,0 +1,132 @@
+#include "calvora/cpu/frontend/testing/fault_guard.h"
+
+#include <ucontext.h>
+
+#include <cstring>
+
+#include "calvora/base/logging.h"
+
+namespace cvr::cpu::test {
+namespace {
+
+constexpr int kGuardedSignals[] = {SIGILL, SIGSEGV, SIGBUS, SIGFPE, SIGTRAP};
+constexpr int kSignalCount = sizeof(kGuardedSignals) / sizeof(kGuardedSignals[0]);
+
+FaultGuard* g_guard = nullptr;
+struct sigaction g_previous[kSignalCount];
+// The jump target of the case now running on this thread, if any.
+thread_local sigjmp_buf* t_env = nullptr;
+
+int SignalIndex(int sig) {
+  for (int i = 0; i < kSignalCount; ++i) {
+    if (kGuardedSignals[i] == sig) return i;
+  }
+  return -1;
+}
+
+// Hands a fault the guard does not take to the handler that was there
+// before the guard.
+void ChainToPrevious(int sig, siginfo_t* info, void* ucontext) {
+  int index = SignalIndex(sig);
+  const struct sigaction& previous = g_previous[index];
+  if (previous.sa_flags & SA_SIGINFO) {
+    if (previous.sa_sigaction) {
+      previous.sa_sigaction(sig, info, ucontext);
+      return;
+    }
+  } else if (previous.sa_handler == SIG_IGN) {
+    return;
+  } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != nullptr) {
+    previous.sa_handler(sig);
+    return;
+  }
+  // Default action: put it back and let the fault happen again (for a
+  // synchronous fault the instruction re-executes) or re-raise it.
+  signal(sig, SIG_DFL);
+  if (info == nullptr || info->si_code <= 0) raise(sig);
+}
+
+}  // namespace
+
+const char* GuardedFaultName(GuardedFault fault) {
+  switch (fault) {
+    case GuardedFault::kNone:
+      return "NONE";
+    case GuardedFault::kIllegalInstruction:
+      return "ILLEGAL INSTRUCTION";
+    case GuardedFault::kAccessViolation:
+      return "ACCESS VIOLATION";
+    case GuardedFault::kBusError:
+      return "BUS ERROR";
+    case GuardedFault::kArithmetic:
+      return "ARITHMETIC FAULT";
+    case GuardedFault::kBreakpoint:
+      return "BREAKPOINT";
+  }
+  return "UNKNOWN FAULT";
+}
+
+GuardedFault FaultGuard::FaultForSignal(int sig) {
+  switch (sig) {
+    case SIGILL:
+      return GuardedFault::kIllegalInstruction;
+    case SIGSEGV:
+      return GuardedFault::kAccessViolation;
+    case SIGBUS:
+      return GuardedFault::kBusError;
+    case SIGFPE:
+      return GuardedFault::kArithmetic;
+    case SIGTRAP:
+      return GuardedFault::kBreakpoint;
+    default:
+      return GuardedFault::kNone;
+  }
+}
+
+FaultGuard::FaultGuard() {
+  if (g_guard) {
+    FatalExit("FaultGuard made while another one exists");
+  }
+  g_guard = this;
+  for (int i = 0; i < kSignalCount; ++i) {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof(action));
+    action.sa_sigaction = &FaultGuard::OnSignal;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    sigaction(kGuardedSignals[i], &action, &g_previous[i]);
+  }
+}
+
+FaultGuard::~FaultGuard() {
+  for (int i = 0; i < kSignalCount; ++i) {
+    sigaction(kGuardedSignals[i], &g_previous[i], nullptr);
+  }
+  t_env = nullptr;
+  g_guard = nullptr;
+}
+
+void FaultGuard::Arm(sigjmp_buf* env) { t_env = env; }
+
+void FaultGuard::Disarm() { t_env = nullptr; }
+
+void FaultGuard::OnSignal(int sig, siginfo_t* info, void* ucontext) {
+  sigjmp_buf* env = t_env;
+  // Only faults the processor raised on a guarded thread are taken; a
+  // signal sent by kill or raise is not a fault of the case.
+  bool synchronous = info != nullptr && info->si_code > 0;
+  if (env == nullptr || g_guard == nullptr || !synchronous) {
+    ChainToPrevious(sig, info, ucontext);
+    return;
+  }
+  uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
+  if (address == 0 && ucontext != nullptr) {
+    address = static_cast<uintptr_t>(
+        static_cast<ucontext_t*>(ucontext)->uc_mcontext.gregs[REG_RIP]);
+  }
+  g_guard->last_fault_address_ = address;
+  t_env = nullptr;
+  siglongjmp(*env, sig);
+}
+
+}  // namespace cvr::cpu::test

@@ -1,0 +1,106 @@
+#include "calvora/cpu/frontend/testing/fault_guard.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace cvr::cpu::test {
+namespace {
+
+// Each raises one kind of synchronous fault the way faulty generated code
+// would: by executing the instruction, not by sending a signal.
+void IllegalInstruction() { __builtin_trap(); }
+
+void NullStore() {
+  volatile int* volatile p = nullptr;
+  *p = 1;
+}
+
+void IntegerDivideByZero() {
+  unsigned eax = 1, edx = 0, zero = 0;
+  asm volatile("divl %2" : "+a"(eax), "+d"(edx) : "r"(zero));
+}
+
+void Breakpoint() { asm volatile("int3"); }
+
+// A read past the end of a mapped file raises SIGBUS.
+void ReadPastEndOfFile() {
+  int fd = memfd_create("fault_guard_test", 0);
+  ASSERT_GE(fd, 0);
+  void* page = mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd, 0);
+  close(fd);
+  ASSERT_NE(page, MAP_FAILED);
+  volatile char value = *static_cast<volatile char*>(page);
+  (void)value;
+}
+
+struct FaultCase {
+  const char* label;
+  void (*body)();
+  GuardedFault expected;
+};
+
+const FaultCase kFaultCases[] = {
+    {"ud2", &IllegalInstruction, GuardedFault::kIllegalInstruction},
+    {"null store", &NullStore, GuardedFault::kAccessViolation},
+    {"divide by zero", &IntegerDivideByZero, GuardedFault::kArithmetic},
+    {"int3", &Breakpoint, GuardedFault::kBreakpoint},
+    {"read past end of file", &ReadPastEndOfFile, GuardedFault::kBusError},
+};
+
+TEST(FaultGuardTest, EachFaultIsCaughtAndNamed) {
+  FaultGuard guard;
+  for (const FaultCase& c : kFaultCases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(guard.Run(c.body), c.expected);
+  }
+}
+
+// The signal is blocked while its handler runs; jumping out must unblock it
+// again, or the second fault of the same kind kills the process.
+TEST(FaultGuardTest, SameFaultTwiceInARowIsCaughtBothTimes) {
+  FaultGuard guard;
+  for (const FaultCase& c : kFaultCases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(guard.Run(c.body), c.expected);
+    EXPECT_EQ(guard.Run(c.body), c.expected);
+  }
+}
+
+TEST(FaultGuardTest, NormalReturnAnswersNoneAndRunsBody) {
+  FaultGuard guard;
+  int calls = 0;
+  EXPECT_EQ(guard.Run([&] { ++calls; }), GuardedFault::kNone);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(FaultGuardTest, AccessFaultRecordsTheAddressAccessed) {
+  FaultGuard guard;
+  auto body = [] {
+    volatile int* volatile p = reinterpret_cast<int*>(0x40);
+    *p = 1;
+  };
+  EXPECT_EQ(guard.Run(body), GuardedFault::kAccessViolation);
+  EXPECT_EQ(guard.last_fault_address(), 0x40u);
+}
+
+// A handler that was there before the guard (as the fault dispatcher's is
+// not, but a chained one may be) keeps its signals after the guard goes.
+TEST(FaultGuardTest, PreviousHandlersComeBackAfterTheGuard) {
+  struct sigaction before;
+  sigaction(SIGSEGV, nullptr, &before);
+  {
+    FaultGuard guard;
+    struct sigaction during;
+    sigaction(SIGSEGV, nullptr, &during);
+    EXPECT_TRUE(during.sa_flags & SA_SIGINFO);
+  }
+  struct sigaction after;
+  sigaction(SIGSEGV, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+  EXPECT_EQ(after.sa_flags & SA_SIGINFO, before.sa_flags & SA_SIGINFO);
+}
+
+}  // namespace
+}  // namespace cvr::cpu::test
