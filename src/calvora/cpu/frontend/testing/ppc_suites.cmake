@@ -1,0 +1,101 @@
+# Assembles the PowerPC test suites of this folder (every *.s) into flat
+# images and symbol maps under bin/, where the runner's default
+# test_bin_path looks for them: NAME.bin is the raw .text of the suite as
+# loaded at 0x80000000, NAME.map the `nm -n` listing whose " t test_" lines
+# give each case's offset.
+#
+# The same file doubles as the per-suite build script (cmake -P), so the
+# steps live next to the rules that run them.
+
+if(CMAKE_SCRIPT_MODE_FILE)
+  # Script mode: SUITE_AS, SUITE_OBJCOPY, SUITE_NM, SUITE_READELF, SUITE_SRC,
+  # SUITE_INC, SUITE_OBJ, SUITE_BIN and SUITE_MAP are passed with -D.
+  #
+  # -maltivec alone drops the CPU to 32-bit PowerPC, so -mppc64 comes after
+  # it; suites that need more (the Cell left/right vector forms) say so with
+  # a .machine line of their own.
+  execute_process(
+    COMMAND ${SUITE_AS} -mregnames -a64 -mbig -maltivec -mppc64
+            -I ${SUITE_INC} -o ${SUITE_OBJ} ${SUITE_SRC}
+    RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "assembling ${SUITE_SRC} failed:\n${err}")
+  endif()
+
+  # The flat image is the unlinked section: any relocation left in it would
+  # stay unapplied, so refuse such a suite instead of producing a bad image.
+  execute_process(COMMAND ${SUITE_READELF} -r ${SUITE_OBJ}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE relocs)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "readelf failed on ${SUITE_OBJ}")
+  endif()
+  if(relocs MATCHES "Relocation section")
+    message(FATAL_ERROR
+      "${SUITE_SRC} leaves relocations in its object; "
+      "the flat image would be wrong:\n${relocs}")
+  endif()
+
+  execute_process(
+    COMMAND ${SUITE_OBJCOPY} -O binary -j .text ${SUITE_OBJ} ${SUITE_BIN}
+    RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "objcopy failed on ${SUITE_OBJ}:\n${err}")
+  endif()
+
+  # -n keeps address (that is, source) order, which is the run order.
+  execute_process(COMMAND ${SUITE_NM} -n ${SUITE_OBJ}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE symbols ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "nm failed on ${SUITE_OBJ}:\n${err}")
+  endif()
+  file(WRITE ${SUITE_MAP} "${symbols}")
+  return()
+endif()
+
+find_program(CALVORA_PPC_AS powerpc64-linux-gnu-as)
+find_program(CALVORA_PPC_OBJCOPY powerpc64-linux-gnu-objcopy)
+find_program(CALVORA_PPC_NM powerpc64-linux-gnu-nm)
+find_program(CALVORA_PPC_READELF powerpc64-linux-gnu-readelf)
+if(NOT CALVORA_PPC_AS OR NOT CALVORA_PPC_OBJCOPY OR NOT CALVORA_PPC_NM
+   OR NOT CALVORA_PPC_READELF)
+  message(WARNING
+    "binutils-powerpc64-linux-gnu not found: the PowerPC test suites are "
+    "not assembled")
+  return()
+endif()
+
+set(_ppc_suite_dir ${CMAKE_CURRENT_SOURCE_DIR})
+set(_ppc_suite_out ${CMAKE_CURRENT_SOURCE_DIR}/bin)
+set(_ppc_suite_tmp ${CMAKE_CURRENT_BINARY_DIR}/ppc_suites)
+file(MAKE_DIRECTORY ${_ppc_suite_out} ${_ppc_suite_tmp})
+
+file(GLOB _ppc_suite_sources CONFIGURE_DEPENDS ${_ppc_suite_dir}/*.s)
+# Macro files (encodings the assembler lacks) are shared by every suite.
+file(GLOB _ppc_suite_includes CONFIGURE_DEPENDS ${_ppc_suite_dir}/*.inc)
+list(SORT _ppc_suite_sources)
+
+set(_ppc_suite_outputs)
+foreach(_src IN LISTS _ppc_suite_sources)
+  get_filename_component(_name ${_src} NAME_WE)
+  set(_bin ${_ppc_suite_out}/${_name}.bin)
+  set(_map ${_ppc_suite_out}/${_name}.map)
+  add_custom_command(
+    OUTPUT ${_bin} ${_map}
+    COMMAND ${CMAKE_COMMAND}
+            -DSUITE_AS=${CALVORA_PPC_AS}
+            -DSUITE_OBJCOPY=${CALVORA_PPC_OBJCOPY}
+            -DSUITE_NM=${CALVORA_PPC_NM}
+            -DSUITE_READELF=${CALVORA_PPC_READELF}
+            -DSUITE_SRC=${_src}
+            -DSUITE_INC=${_ppc_suite_dir}
+            -DSUITE_OBJ=${_ppc_suite_tmp}/${_name}.o
+            -DSUITE_BIN=${_bin}
+            -DSUITE_MAP=${_map}
+            -P ${CMAKE_CURRENT_LIST_FILE}
+    DEPENDS ${_src} ${_ppc_suite_includes} ${CMAKE_CURRENT_LIST_FILE}
+    COMMENT "Assembling PowerPC suite ${_name}"
+    VERBATIM)
+  list(APPEND _ppc_suite_outputs ${_bin} ${_map})
+endforeach()
+
+add_custom_target(calvora_ppc_suites ALL DEPENDS ${_ppc_suite_outputs})
