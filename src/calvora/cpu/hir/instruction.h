@@ -6,6 +6,7 @@
 
 namespace cvr::cpu {
 class Function;
+struct MMIOMapping;
 }
 
 namespace cvr::cpu::hir {
@@ -28,8 +29,9 @@ union HIROperand {
   HIRLabel* label;
   uint64_t offset;
   cvr::cpu::Function* symbol;
-  const char* text;  // comment (kept in the offset slot)
-  void* pointer;     // other pointers kept in an offset slot (MMIO mapping)
+  const char* text;                   // comment (kept in the offset slot)
+  const cvr::cpu::MMIOMapping* mmio;  // load_mmio, store_mmio operand 1
+  void* pointer;
 };
 static_assert(sizeof(HIROperand) == 8);
 

@@ -80,8 +80,8 @@ struct HIRValue {
   void SetConstant(float value);
   void SetConstant(double value);
   void SetConstant(const vec128_s& value);
-  // An integer constant of the given type from a 64-bit image, wrapped to
-  // the width (stored extended as the signed setter would).
+  // An integer constant of the given type from a 64-bit image, masked to
+  // the type's width (the other bytes become zero).
   void SetIntegerConstant(HIRTypeCode new_type, uint64_t bits);
 
   // Constant arithmetic, in place on this constant with constant b (same

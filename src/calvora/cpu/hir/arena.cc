@@ -1,0 +1,34 @@
+#include "calvora/cpu/hir/arena.h"
+
+#include <cstdint>
+
+namespace cvr::cpu::hir {
+
+namespace {
+// Hands the unused slack back when the arena can take it.
+template <typename Arena>
+void GiveBack(Arena* arena, size_t bytes) {
+  if constexpr (requires(Arena& a) { a.ReleaseTail(bytes); }) {
+    if (bytes) arena->ReleaseTail(bytes);
+  }
+}
+}  // namespace
+
+void* ArenaAllocAligned(ChunkArena* arena, size_t size, size_t alignment) {
+  // Over-allocate by the alignment slack; the arena promises no alignment.
+  size_t slack = alignment - 1;
+  uint8_t* p = static_cast<uint8_t*>(arena->Alloc(size + slack));
+  uintptr_t raw = reinterpret_cast<uintptr_t>(p);
+  uintptr_t aligned = (raw + slack) & ~uintptr_t(slack);
+  GiveBack(arena, slack - (aligned - raw));
+  return reinterpret_cast<void*>(aligned);
+}
+
+char* ArenaCopyText(ChunkArena* arena, const char* text) {
+  size_t n = std::strlen(text) + 1;
+  char* copy = static_cast<char*>(arena->Alloc(n));
+  std::memcpy(copy, text, n);
+  return copy;
+}
+
+}  // namespace cvr::cpu::hir
