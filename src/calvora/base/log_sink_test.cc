@@ -1,0 +1,165 @@
+#include <gflags/gflags.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "calvora/base/filesystem.h"
+#include "calvora/base/logging.h"
+#include "calvora/base/main.h"
+#include "calvora/base/threading.h"
+
+DECLARE_string(log_file);
+
+namespace cvr {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Prefix(char level, uint32_t tid) {
+  char buf[32];
+  std::snprintf(buf, sizeof(buf), "%c> %08X ", level, tid);
+  return buf;
+}
+
+class LogSinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/calvora-log-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    // Folders that do not exist yet: the sink makes them.
+    path_ = dir_ + "/out/logs/today/run.log";
+    saved_log_file_ = FLAGS_log_file;
+    FLAGS_log_file = path_;
+  }
+  void TearDown() override {
+    sink_.reset();
+    FLAGS_log_file = saved_log_file_;
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+
+  void StartSink(size_t ring_capacity = FileLogSink::kRingCapacity) {
+    EntryDescriptor descriptor;
+    descriptor.name = L"sink-test";
+    sink_ = std::make_unique<FileLogSink>(descriptor, ring_capacity);
+    SetLogSink(sink_.get());
+  }
+  // Destroying the sink writes out everything and closes the file.
+  std::string StopSinkAndRead() {
+    sink_.reset();
+    return ReadFile(path_);
+  }
+
+  std::string dir_;
+  std::string path_;
+  std::string saved_log_file_;
+  std::unique_ptr<FileLogSink> sink_;
+};
+
+TEST_F(LogSinkTest, LineRulesForNewlinesAndEmptyText) {
+  StartSink();
+  const uint32_t tid = threading::CurrentThreadId();
+  LogPrintf(LogLevel::Info, "Passed: %d", 3);
+  LogPrintf(LogLevel::Warning, "ends in a newline\n");
+  LogPrintf(LogLevel::Error, "%s", "");
+  LogPrintf(LogLevel::Debug, "two\nlines");
+  LogPrintf(LogLevel::Fatal, "last");
+  const std::string expected = Prefix('i', tid) + "Passed: 3\n" +
+                               Prefix('w', tid) + "ends in a newline\n" +
+                               Prefix('!', tid) + "\n" +
+                               Prefix('d', tid) + "two\nlines\n" +
+                               Prefix('X', tid) + "last\n";
+  EXPECT_EQ(StopSinkAndRead(), expected);
+}
+
+TEST_F(LogSinkTest, ManyThreadsThroughASmallRingLoseNothing) {
+  // A 4 KiB ring makes producers wait for the writer again and again.
+  StartSink(4096);
+  constexpr int kThreads = 4;
+  constexpr int kLines = 300;
+  std::vector<uint32_t> tids(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &tids] {
+      tids[t] = threading::CurrentThreadId();
+      for (int i = 0; i < kLines; ++i) LogPrintf(LogLevel::Info, "thread %d line %d", t, i);
+    });
+  }
+  for (auto& th : threads) th.join();
+  std::istringstream lines(StopSinkAndRead());
+
+  std::map<uint32_t, int> next_line;
+  std::string line;
+  int total = 0;
+  while (std::getline(lines, line)) {
+    ++total;
+    unsigned tid = 0;
+    int t = -1, i = -1;
+    ASSERT_EQ(std::sscanf(line.c_str(), "i> %8X thread %d line %d", &tid, &t, &i), 3) << line;
+    ASSERT_GE(t, 0);
+    ASSERT_LT(t, kThreads);
+    EXPECT_EQ(tid, tids[t]) << "a line carries the id of the thread that logged it";
+    EXPECT_EQ(i, next_line[tid]++) << "lines of one thread stay in order";
+  }
+  EXPECT_EQ(total, kThreads * kLines);
+}
+
+TEST_F(LogSinkTest, FlushLeavesNoTailBehind) {
+  StartSink();
+  for (int i = 0; i < 1000; ++i) LogPrintf(LogLevel::Info, "line %d", i);
+  ASSERT_TRUE(sink_->Flush());
+  // Read while the sink still runs.
+  std::string text = ReadFile(path_);
+  EXPECT_NE(text.find(" line 999\n"), std::string::npos);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1000);
+}
+
+TEST_F(LogSinkTest, TextLongerThanTheThreadBufferIsCut) {
+  StartSink();
+  std::string big(70000, 'x');
+  LogPrintf(LogLevel::Info, "%s", big.c_str());
+  std::string text = StopSinkAndRead();
+  ASSERT_EQ(text.size(), FileLogSink::kPrefixSize + 65535 + 1);
+  EXPECT_EQ(text.back(), '\n');
+  EXPECT_EQ(text[text.size() - 2], 'x');
+}
+
+TEST_F(LogSinkTest, FailedFormatLogsTheRawFormat) {
+  // In the C locale a non-ASCII wide character cannot be printed with %ls.
+  std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  std::setlocale(LC_CTYPE, "C");
+  StartSink();
+  LogPrintf(LogLevel::Error, "cannot print %ls", L"\u00e9t\u00e9");
+  std::setlocale(LC_CTYPE, saved.c_str());
+  std::string text = StopSinkAndRead();
+  EXPECT_EQ(text.substr(FileLogSink::kPrefixSize), "cannot print %ls\n");
+}
+
+TEST_F(LogSinkTest, WithoutLogFileTheProgramNameNamesTheFile) {
+  FLAGS_log_file = "";
+  char saved_cwd[4096];
+  ASSERT_NE(getcwd(saved_cwd, sizeof(saved_cwd)), nullptr);
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  StartSink();
+  LogPrintf(LogLevel::Info, "hello");
+  sink_.reset();
+  ASSERT_EQ(chdir(saved_cwd), 0);
+  EXPECT_EQ(ReadFile(dir_ + "/sink-test.log").substr(FileLogSink::kPrefixSize), "hello\n");
+}
+
+}  // namespace
+}  // namespace cvr
