@@ -1,0 +1,193 @@
+# Vector permutes, selects, merges, splats, packs, unpacks and
+# whole-register byte shifts. Most cases use v1 = bytes 00..0F and
+# v2 = bytes 10..1F, so a result byte names the byte it came from.
+    .machine ppc64
+    .text
+
+test_vperm:
+    #_ REGISTER_IN v1 [00010203, 04050607, 08090A0B, 0C0D0E0F]
+    #_ REGISTER_IN v2 [10111213, 14151617, 18191A1B, 1C1D1E1F]
+    #_ REGISTER_IN v4 [1F1E1D1C, 00102030, 0F0E0D0C, 05152535]
+    vperm v3, v1, v2, v4        # only the low five bits of a control byte count
+    blr
+    #_ REGISTER_OUT v3 [1F1E1D1C, 00100010, 0F0E0D0C, 05150515]
+
+test_vperm_byte_reverse:
+    #_ REGISTER_IN v1 [11223344, 55667788, 99AABBCC, DDEEFF00]
+    #_ REGISTER_IN v4 [0F0E0D0C, 0B0A0908, 07060504, 03020100]
+    vperm v3, v1, v1, v4
+    blr
+    #_ REGISTER_OUT v3 [00FFEEDD, CCBBAA99, 88776655, 44332211]
+
+test_vsel:
+    #_ REGISTER_IN v1 [00000000, FFFFFFFF, 12345678, 00000000]
+    #_ REGISTER_IN v2 [FFFFFFFF, 00000000, 87654321, FFFFFFFF]
+    #_ REGISTER_IN v4 [0F0F0F0F, 0F0F0F0F, FFFF0000, 80000001]
+    vsel v3, v1, v2, v4         # vB's bit where the mask bit is 1
+    blr
+    #_ REGISTER_OUT v3 [0F0F0F0F, F0F0F0F0, 87655678, 80000001]
+
+test_vsldoi:
+    #_ REGISTER_IN v1 [00010203, 04050607, 08090A0B, 0C0D0E0F]
+    #_ REGISTER_IN v2 [10111213, 14151617, 18191A1B, 1C1D1E1F]
+    vsldoi v3, v1, v2, 4
+    vsldoi v4, v1, v2, 0
+    vsldoi v5, v1, v2, 15
+    vsldoi v6, v1, v2, 9
+    blr
+    #_ REGISTER_OUT v3 [04050607, 08090A0B, 0C0D0E0F, 10111213]
+    #_ REGISTER_OUT v4 [00010203, 04050607, 08090A0B, 0C0D0E0F]
+    #_ REGISTER_OUT v5 [0F101112, 13141516, 1718191A, 1B1C1D1E]
+    #_ REGISTER_OUT v6 [090A0B0C, 0D0E0F10, 11121314, 15161718]
+
+test_vmrgh:
+    #_ REGISTER_IN v1 [00010203, 04050607, 08090A0B, 0C0D0E0F]
+    #_ REGISTER_IN v2 [10111213, 14151617, 18191A1B, 1C1D1E1F]
+    vmrghb v3, v1, v2
+    vmrghh v4, v1, v2
+    vmrghw v5, v1, v2
+    blr
+    #_ REGISTER_OUT v3 [00100111, 02120313, 04140515, 06160717]
+    #_ REGISTER_OUT v4 [00011011, 02031213, 04051415, 06071617]
+    #_ REGISTER_OUT v5 [00010203, 10111213, 04050607, 14151617]
+
+test_vmrgl:
+    #_ REGISTER_IN v1 [00010203, 04050607, 08090A0B, 0C0D0E0F]
+    #_ REGISTER_IN v2 [10111213, 14151617, 18191A1B, 1C1D1E1F]
+    vmrglb v3, v1, v2
+    vmrglh v4, v1, v2
+    vmrglw v5, v1, v2
+    blr
+    #_ REGISTER_OUT v3 [08180919, 0A1A0B1B, 0C1C0D1D, 0E1E0F1F]
+    #_ REGISTER_OUT v4 [08091819, 0A0B1A1B, 0C0D1C1D, 0E0F1E1F]
+    #_ REGISTER_OUT v5 [08090A0B, 18191A1B, 0C0D0E0F, 1C1D1E1F]
+
+test_vmrg_same_register:
+    #_ REGISTER_IN v1 [00010203, 04050607, 08090A0B, 0C0D0E0F]
+    vmrghw v1, v1, v1
+    blr
+    #_ REGISTER_OUT v1 [00010203, 00010203, 04050607, 04050607]
+
+test_vsplt:
+    #_ REGISTER_IN v1 [00010203, 04050607, 08090A0B, 0C0D0E0F]
+    vspltb v3, v1, 5
+    vsplth v4, v1, 3
+    vspltw v5, v1, 2
+    vspltb v6, v1, 15
+    blr
+    #_ REGISTER_OUT v3 [05050505, 05050505, 05050505, 05050505]
+    #_ REGISTER_OUT v4 [06070607, 06070607, 06070607, 06070607]
+    #_ REGISTER_OUT v5 [08090A0B, 08090A0B, 08090A0B, 08090A0B]
+    #_ REGISTER_OUT v6 [0F0F0F0F, 0F0F0F0F, 0F0F0F0F, 0F0F0F0F]
+
+test_vspltis:
+    vspltisb v3, -1
+    vspltisb v4, 15
+    vspltisb v5, -16
+    vspltish v6, -2
+    vspltisw v7, 7
+    vspltisw v8, -16
+    vspltisb v9, 0
+    blr
+    #_ REGISTER_OUT v3 [FFFFFFFF, FFFFFFFF, FFFFFFFF, FFFFFFFF]
+    #_ REGISTER_OUT v4 [0F0F0F0F, 0F0F0F0F, 0F0F0F0F, 0F0F0F0F]
+    #_ REGISTER_OUT v5 [F0F0F0F0, F0F0F0F0, F0F0F0F0, F0F0F0F0]
+    #_ REGISTER_OUT v6 [FFFEFFFE, FFFEFFFE, FFFEFFFE, FFFEFFFE]
+    #_ REGISTER_OUT v7 [00000007, 00000007, 00000007, 00000007]
+    #_ REGISTER_OUT v8 [FFFFFFF0, FFFFFFF0, FFFFFFF0, FFFFFFF0]
+    #_ REGISTER_OUT v9 [00000000, 00000000, 00000000, 00000000]
+
+test_vpku_modulo:
+    #_ REGISTER_IN v1 [00010203, 04050607, 08090A0B, 0C0D0E0F]
+    #_ REGISTER_IN v2 [10111213, 14151617, 18191A1B, 1C1D1E1F]
+    vpkuhum v3, v1, v2
+    vpkuwum v4, v1, v2
+    blr
+    #_ REGISTER_OUT v3 [01030507, 090B0D0F, 11131517, 191B1D1F]
+    #_ REGISTER_OUT v4 [02030607, 0A0B0E0F, 12131617, 1A1B1E1F]
+
+test_vpk_halfword_saturating:
+    #_ REGISTER_IN v1 [00FF0100, 7FFF0000, 00010080, FFFF00FE]
+    #_ REGISTER_IN v2 [0000FFFF, 12340012, FF80FF7F, 00000000]
+    vpkuhus v3, v1, v2
+    vpkshus v4, v1, v2
+    vpkshss v5, v1, v2
+    blr
+    #_ REGISTER_OUT v3 [FFFFFF00, 0180FFFE, 00FFFF12, FFFF0000]
+    #_ REGISTER_OUT v4 [FFFFFF00, 018000FE, 0000FF12, 00000000]
+    #_ REGISTER_OUT v5 [7F7F7F00, 017FFF7F, 00FF7F12, 80800000]
+
+test_vpk_word:
+    #_ REGISTER_IN v1 [0000FFFF, 00010000, 7FFFFFFF, FFFFFFFF]
+    #_ REGISTER_IN v2 [80000000, FFFF8000, FFFF7FFF, 00000005]
+    vpkuwum v3, v1, v2
+    vpkuwus v4, v1, v2
+    vpkswus v5, v1, v2
+    vpkswss v6, v1, v2
+    blr
+    #_ REGISTER_OUT v3 [FFFF0000, FFFFFFFF, 00008000, 7FFF0005]
+    #_ REGISTER_OUT v4 [FFFFFFFF, FFFFFFFF, FFFFFFFF, FFFF0005]
+    #_ REGISTER_OUT v5 [FFFFFFFF, FFFF0000, 00000000, 00000005]
+    #_ REGISTER_OUT v6 [7FFF7FFF, 7FFFFFFF, 80008000, 80000005]
+
+test_vupk_bytes:
+    #_ REGISTER_IN v1 [80017FFF, 00000000, FE020304, 05060708]
+    vupkhsb v3, v1
+    vupklsb v4, v1
+    blr
+    #_ REGISTER_OUT v3 [FF800001, 007FFFFF, 00000000, 00000000]
+    #_ REGISTER_OUT v4 [FFFE0002, 00030004, 00050006, 00070008]
+
+test_vupk_halfwords:
+    #_ REGISTER_IN v1 [80017FFF, 00000000, FE020304, 05060708]
+    vupkhsh v3, v1
+    vupklsh v4, v1
+    blr
+    #_ REGISTER_OUT v3 [FFFF8001, 00007FFF, 00000000, 00000000]
+    #_ REGISTER_OUT v4 [FFFFFE02, 00000304, 00000506, 00000708]
+
+test_pack_unpack_round_trip:
+    #_ REGISTER_IN v1 [0001FFFF, 007FFF80, 00020003, FFFEFFFD]
+    vpkuhum v2, v1, v1
+    vupkhsb v3, v2
+    blr
+    #_ REGISTER_OUT v3 [0001FFFF, 007FFF80, 00020003, FFFEFFFD]
+
+test_vslo_vsro:
+    #_ REGISTER_IN v1 [00010203, 04050607, 08090A0B, 0C0D0E0F]
+    #_ REGISTER_IN v2 [00000000, 00000000, 00000000, 00000028]
+    vslo v3, v1, v2             # byte 15 bits 3-6: 5 bytes
+    vsro v4, v1, v2
+    blr
+    #_ REGISTER_OUT v3 [05060708, 090A0B0C, 0D0E0F00, 00000000]
+    #_ REGISTER_OUT v4 [00000000, 00000102, 03040506, 0708090A]
+
+test_vslo_full_and_zero:
+    #_ REGISTER_IN v1 [00010203, 04050607, 08090A0B, 0C0D0E0F]
+    #_ REGISTER_IN v2 [FFFFFFFF, FFFFFFFF, FFFFFFFF, FFFFFF87]
+    #_ REGISTER_IN v5 [00000000, 00000000, 00000000, 00000078]
+    vslo v3, v1, v2             # 0x87: count 0, the other bits ignored
+    vsro v4, v1, v5             # count 15
+    blr
+    #_ REGISTER_OUT v3 [00010203, 04050607, 08090A0B, 0C0D0E0F]
+    #_ REGISTER_OUT v4 [00000000, 00000000, 00000000, 00000000]
+
+test_lvsl_lvsr:
+    #_ REGISTER_IN r4 0x10001003
+    #_ REGISTER_IN r5 0x10001000
+    lvsl v3, 0, r4
+    lvsr v4, 0, r4
+    lvsl v5, 0, r5
+    lvsr v6, 0, r5
+    blr
+    #_ REGISTER_OUT v3 [03040506, 0708090A, 0B0C0D0E, 0F101112]
+    #_ REGISTER_OUT v4 [0D0E0F10, 11121314, 15161718, 191A1B1C]
+    #_ REGISTER_OUT v5 [00010203, 04050607, 08090A0B, 0C0D0E0F]
+    #_ REGISTER_OUT v6 [10111213, 14151617, 18191A1B, 1C1D1E1F]
+
+test_lvsl_indexed:
+    #_ REGISTER_IN r4 0x10001000
+    #_ REGISTER_IN r5 0x1F
+    lvsl v3, r4, r5             # the address ends in 0xF
+    blr
+    #_ REGISTER_OUT v3 [0F101112, 13141516, 1718191A, 1B1C1D1E]
