@@ -12,6 +12,10 @@
 #include "calvora/base/logging.h"
 #include "calvora/base/string_util.h"
 
+// Weak here only: test programs link this library without a program entry,
+// and the linker may pull this unit in for an unrelated inline function.
+EntryDescriptor GetEntryDescriptor() __attribute__((weak));
+
 namespace cvr {
 
 namespace {
@@ -54,6 +58,10 @@ bool IsConsoleAttached() { return g_console_attached.load(); }
 void AttachParentConsole() { cvr::g_console_attached = isatty(STDERR_FILENO) == 1; }
 
 int ProgramMain() {
+  if (!GetEntryDescriptor) {
+    std::fprintf(stderr, "ProgramMain: this program has no entry descriptor\n");
+    return 1;
+  }
   EntryDescriptor descriptor = GetEntryDescriptor();
 
   std::vector<std::wstring> wide_args;

@@ -24,6 +24,12 @@ void TextBuffer::Grow(size_t needed) {
   capacity_ = cap;
 }
 
+void TextBuffer::set_length(size_t length) {
+  if (length >= length_) return;
+  length_ = length;
+  text_[length_] = 0;
+}
+
 const char* TextBuffer::AppendPrintf(const char* format, ...) {
   va_list args;
   va_start(args, format);
@@ -46,7 +52,7 @@ const char* TextBuffer::AppendPrintfList(const char* format, va_list args) {
 
 void TextBuffer::AppendRaw(const void* bytes, size_t length) {
   Grow(length_ + length + 1);
-  std::memcpy(text_ + length_, bytes, length);
+  if (length) std::memcpy(text_ + length_, bytes, length);
   length_ += length;
   text_[length_] = 0;
 }
