@@ -60,8 +60,7 @@ class FunctionSlotTable {
   std::unordered_map<uint32_t, std::unique_ptr<FunctionSlot>> slots_;
 };
 
-// Deleting through a function pointer keeps the walker's type out of here.
-using StackWalkerPtr = std::unique_ptr<StackWalker, void (*)(StackWalker*)>;
+using StackWalkerPtr = std::unique_ptr<StackWalker>;
 
 // How GuestCpu::Prepare makes its parts. The defaults live in their own
 // units; tests put in fakes with GuestCpu::SetFactoriesForTesting.
@@ -72,7 +71,8 @@ struct GuestCpuFactories {
   std::function<StackWalkerPtr(backend::CodeCache*)> make_stack_walker;
 };
 
-// The default factories (each in its own unit).
+// The default factories. The frontend and backend defaults each live in a
+// unit of their own (default_frontend.cc, default_backend.cc).
 std::unique_ptr<TranslationService> CreateDefaultFrontend(GuestCpu* cpu);
 std::unique_ptr<backend::Backend> CreateDefaultBackend(GuestCpu* cpu, const std::string& name);
 StackWalkerPtr CreateDefaultStackWalker(backend::CodeCache* code_cache);

@@ -1,0 +1,145 @@
+#include "calvora/memory/fault_dispatcher.h"
+
+#include <signal.h>
+#include <ucontext.h>
+
+#include <cstring>
+
+namespace cvr {
+namespace {
+
+struct Slot {
+  FaultDispatcher::Callback callback;
+  void* data;
+};
+
+constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL};
+constexpr int kSignalCount = 3;
+
+// Filled and emptied during set-up and tear-down only; read by the handler.
+Slot g_slots[FaultDispatcher::kMaxCallbacks];
+bool g_installed = false;
+struct sigaction g_previous[kSignalCount];
+
+// Context register indices in our order: rax, rcx, rdx, rbx, rsp, rbp, rsi,
+// rdi, r8 to r15.
+constexpr int kGregOrder[16] = {REG_RAX, REG_RCX, REG_RDX, REG_RBX, REG_RSP, REG_RBP,
+                                REG_RSI, REG_RDI, REG_R8,  REG_R9,  REG_R10, REG_R11,
+                                REG_R12, REG_R13, REG_R14, REG_R15};
+
+int SignalIndex(int sig) {
+  for (int i = 0; i < kSignalCount; ++i) {
+    if (kSignals[i] == sig) return i;
+  }
+  return -1;
+}
+
+// Hands the fault to whoever had the signal before us.
+void ChainToPrevious(int sig, siginfo_t* info, void* ucontext) {
+  int index = SignalIndex(sig);
+  const struct sigaction& previous = g_previous[index];
+  if (previous.sa_flags & SA_SIGINFO) {
+    if (previous.sa_sigaction) {
+      previous.sa_sigaction(sig, info, ucontext);
+      return;
+    }
+  } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN &&
+             previous.sa_handler != nullptr) {
+    previous.sa_handler(sig);
+    return;
+  }
+  // Default action (an ignored fault signal would only spin): restore it,
+  // and the faulting instruction runs again and ends the process, or the
+  // signal is raised again when it was sent rather than caused.
+  signal(sig, SIG_DFL);
+  if (info == nullptr || info->si_code <= 0) raise(sig);
+}
+
+void OnSignal(int sig, siginfo_t* info, void* ucontext_raw) {
+  auto* uc = static_cast<ucontext_t*>(ucontext_raw);
+  HostContext context;
+  std::memset(&context, 0, sizeof(context));
+  greg_t* gregs = uc->uc_mcontext.gregs;
+  context.rip = uint64_t(gregs[REG_RIP]);
+  context.eflags = uint32_t(gregs[REG_EFL]);
+  for (int i = 0; i < 16; ++i) context.int_registers[i] = uint64_t(gregs[kGregOrder[i]]);
+  if (uc->uc_mcontext.fpregs) {
+    for (int i = 0; i < 16; ++i) {
+      std::memcpy(&context.xmm_registers[i], &uc->uc_mcontext.fpregs->_xmm[i], 16);
+    }
+  }
+
+  HostFault fault;
+  fault.context = &context;
+  if (sig == SIGILL) {
+    fault.kind = HostFaultKind::kIllegalInstruction;
+    fault.fault_address = 0;
+  } else {
+    fault.kind = HostFaultKind::kAccessViolation;
+    fault.fault_address = reinterpret_cast<uint64_t>(info->si_addr);
+  }
+
+  for (const Slot& slot : g_slots) {
+    if (!slot.callback) break;
+    if (slot.callback(&fault, slot.data)) {
+      gregs[REG_RIP] = greg_t(context.rip);
+      for (int i = 0; i < 16; ++i) gregs[kGregOrder[i]] = greg_t(context.int_registers[i]);
+      return;
+    }
+  }
+  ChainToPrevious(sig, info, ucontext_raw);
+}
+
+void InstallHandlers() {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof(action));
+  action.sa_sigaction = OnSignal;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &action, &g_previous[i]);
+  g_installed = true;
+}
+
+void RemoveHandlers() {
+  for (int i = 0; i < kSignalCount; ++i) {
+    // Leave a handler installed after ours in place: it may chain to us.
+    struct sigaction current;
+    sigaction(kSignals[i], nullptr, &current);
+    if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == OnSignal) {
+      sigaction(kSignals[i], &g_previous[i], nullptr);
+    }
+  }
+  g_installed = false;
+}
+
+}  // namespace
+
+void FaultDispatcher::Install(Callback callback, void* data) {
+  for (Slot& slot : g_slots) {
+    if (!slot.callback) {
+      if (!g_installed) InstallHandlers();
+      slot.data = data;
+      slot.callback = callback;
+      return;
+    }
+  }
+}
+
+void FaultDispatcher::Uninstall(Callback callback, void* data) {
+  for (int i = 0; i < kMaxCallbacks; ++i) {
+    if (g_slots[i].callback == callback && g_slots[i].data == data) {
+      for (int j = i; j + 1 < kMaxCallbacks; ++j) g_slots[j] = g_slots[j + 1];
+      g_slots[kMaxCallbacks - 1] = Slot{nullptr, nullptr};
+      break;
+    }
+  }
+  if (g_installed && !g_slots[0].callback) RemoveHandlers();
+}
+
+int FaultDispatcher::callback_count() {
+  int count = 0;
+  while (count < kMaxCallbacks && g_slots[count].callback) ++count;
+  return count;
+}
+
+}  // namespace cvr

@@ -1,0 +1,443 @@
+#include "calvora/memory/heap.h"
+
+#include <gflags/gflags.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "calvora/base/logging.h"
+#include "calvora/memory/global_lock.h"
+#include "calvora/memory/mmio.h"
+
+DECLARE_bool(scribble_heap);
+
+namespace cvr {
+namespace {
+
+using cpu::GetGlobalLock;
+using Lock = std::lock_guard<cpu::GlobalLock>;
+
+// Guest pages never get execute access, and a request that asks for more
+// than the host offers keeps what it can: read/write, or read-only.
+uint32_t HostProtectFor(uint32_t protect) {
+  bool read = protect & kHeapProtectRead;
+  bool write = protect & kHeapProtectWrite;
+  if (read && write) return kHeapProtectReadWrite;
+  if (read) return kHeapProtectRead;
+  return kHeapProtectNoAccess;
+}
+
+uint64_t PagesFor(uint64_t bytes, uint32_t page_size) {
+  return std::max<uint64_t>(1, (bytes + page_size - 1) / page_size);
+}
+
+uint64_t RoundUp(uint64_t value, uint64_t multiple) {
+  return (value + multiple - 1) / multiple * multiple;
+}
+
+void ScribbleIfAsked(void* host, uint64_t length, uint32_t host_protect) {
+  if (FLAGS_scribble_heap && (host_protect & kHeapProtectWrite)) {
+    std::memset(host, 0xCD, length);
+  }
+}
+
+}  // namespace
+
+BaseHeap::~BaseHeap() = default;
+
+void BaseHeap::Initialize(uint8_t* membase, uint32_t heap_base, uint32_t heap_size,
+                          uint32_t page_size) {
+  membase_ = membase;
+  heap_base_ = heap_base;
+  heap_last_offset_ = heap_size - 1;
+  page_size_ = page_size;
+  page_table_.assign(heap_size / page_size, PageRecord{});
+}
+
+void BaseHeap::FreeHostReservations() {
+  size_t page = 0;
+  while (page < page_table_.size()) {
+    const PageRecord& record = page_table_[page];
+    if (record.is_free()) {
+      ++page;
+      continue;
+    }
+    // Pages inside the section's views are not separate reservations; the
+    // host refuses those and the views go with the guest memory.
+    HostRelease(membase_ + heap_base_ + uint64_t(page) * page_size_);
+    page = record.base_page() + std::max<uint32_t>(1, record.region_page_count());
+    if (page <= record.base_page()) break;
+  }
+}
+
+bool BaseHeap::Alloc(uint32_t size, uint32_t alignment, uint32_t alloc_type, uint32_t protect,
+                     bool top_down, uint32_t* out_address) {
+  return AllocWithin(heap_base_, heap_base_ + heap_last_offset_, size, alignment, alloc_type,
+                     protect, top_down, out_address);
+}
+
+bool BaseHeap::AllocWithin(uint32_t low_address, uint32_t high_address, uint32_t size,
+                           uint32_t alignment, uint32_t alloc_type, uint32_t protect,
+                           bool top_down, uint32_t* out_address) {
+  *out_address = 0;
+  const int64_t page_count = int64_t(PagesFor(size, page_size_));
+  const int64_t align_pages = int64_t(PagesFor(alignment, page_size_));
+  const uint64_t align_bytes = uint64_t(align_pages) * page_size_;
+  const uint64_t heap_last = uint64_t(heap_base_) + heap_last_offset_;
+  const int64_t last_index = int64_t(page_table_.size()) - 1;
+
+  uint64_t low = std::max<uint64_t>(RoundUp(low_address, align_bytes), heap_base_);
+  uint64_t high = std::min<uint64_t>(RoundUp(high_address, align_bytes), heap_last);
+  int64_t start_page = std::min<int64_t>(int64_t((low - heap_base_) / page_size_), last_index);
+  int64_t end_page = high >= heap_base_
+                         ? std::min<int64_t>(int64_t((high - heap_base_) / page_size_), last_index)
+                         : -1;
+  if (page_count > end_page - start_page) {
+    LogPrintf(LogLevel::Error, "BaseHeap::Alloc page count too big for requested range");
+    return false;
+  }
+
+  Lock lock(GetGlobalLock());
+  auto is_free = [&](int64_t page) { return page_table_[size_t(page)].is_free(); };
+  // The first used page of the range starting at `candidate`, or -1.
+  auto first_used = [&](int64_t candidate) -> int64_t {
+    for (int64_t page = candidate; page < candidate + page_count; ++page) {
+      if (!is_free(page)) return page;
+    }
+    return -1;
+  };
+  // Highest aligned start below which a range of page_count pages still
+  // leaves the last aligned block free.
+  int64_t top_candidate = end_page - (end_page % align_pages) - page_count;
+  top_candidate = top_candidate >= 0 ? top_candidate / align_pages * align_pages
+                                     : -align_pages;
+
+  int64_t found = -1;
+  if (top_down) {
+    int64_t candidate = top_candidate;
+    while (candidate >= start_page) {
+      if (!is_free(candidate)) {
+        candidate -= align_pages;
+        continue;
+      }
+      int64_t used = first_used(candidate);
+      if (used < 0) {
+        found = candidate;
+        break;
+      }
+      if (used < page_count) break;
+      candidate = (used - page_count) / align_pages * align_pages;
+    }
+  } else {
+    int64_t candidate = start_page;
+    while (candidate <= top_candidate) {
+      if (!is_free(candidate)) {
+        candidate += align_pages;
+        continue;
+      }
+      int64_t used = first_used(candidate);
+      if (used < 0) {
+        found = candidate;
+        break;
+      }
+      candidate = (used / align_pages + 1) * align_pages;
+    }
+  }
+  if (found < 0) {
+    LogPrintf(LogLevel::Error, "BaseHeap::Alloc failed to find contiguous range");
+    return false;
+  }
+
+  const uint32_t host_protect = HostProtectFor(protect);
+  const bool commit = alloc_type & kHeapAllocCommit;
+  uint8_t* host = membase_ + heap_base_ + uint64_t(found) * page_size_;
+  const uint64_t length = uint64_t(page_count) * page_size_;
+  if (alloc_type != kHeapAllocReserve) {
+    if (!HostAllocFixed(host, length, commit ? kHeapAllocCommit : kHeapAllocReserve,
+                        host_protect)) {
+      LogPrintf(LogLevel::Error, "BaseHeap::Alloc failed to alloc range from host");
+      return false;
+    }
+    if (commit) ScribbleIfAsked(host, length, host_protect);
+  }
+  for (int64_t page = found; page < found + page_count; ++page) {
+    PageRecord& record = page_table_[size_t(page)];
+    record.set_region(uint32_t(found), uint32_t(page_count));
+    record.set_allocation_protect(protect);
+    record.set_current_protect(protect);
+    record.set_reserved(true);
+    record.set_committed(commit);
+  }
+  *out_address = heap_base_ + uint32_t(uint64_t(found) * page_size_);
+  return true;
+}
+
+bool BaseHeap::AllocFixed(uint32_t address, uint32_t size, uint32_t alignment,
+                          uint32_t alloc_type, uint32_t protect) {
+  const uint64_t align_bytes = PagesFor(alignment, page_size_) * page_size_;
+  const uint64_t page_count = PagesFor(RoundUp(size, align_bytes), page_size_);
+  const uint64_t first = address >= heap_base_ ? uint64_t(address - heap_base_) / page_size_
+                                               : page_table_.size();
+  const uint64_t last = first + page_count - 1;
+  if (first >= page_table_.size() || last >= page_table_.size()) {
+    LogPrintf(LogLevel::Error, "BaseHeap::AllocFixed passed out of range address range");
+    return false;
+  }
+
+  Lock lock(GetGlobalLock());
+  if (alloc_type == kHeapAllocReserve) {
+    for (uint64_t page = first; page <= last; ++page) {
+      if (!page_table_[page].is_free()) {
+        LogPrintf(LogLevel::Error,
+                  "BaseHeap::AllocFixed attempting to reserve an already reserved range");
+        return false;
+      }
+    }
+  } else if (alloc_type == kHeapAllocCommit) {
+    for (uint64_t page = first; page <= last; ++page) {
+      if (!page_table_[page].reserved()) {
+        LogPrintf(LogLevel::Warning, "BaseHeap::AllocFixed attempting commit on unreserved page");
+        alloc_type = kHeapAllocReserveCommit;
+        break;
+      }
+    }
+  }
+
+  const uint32_t host_protect = HostProtectFor(protect);
+  const bool commit = alloc_type & kHeapAllocCommit;
+  uint8_t* host = membase_ + heap_base_ + first * page_size_;
+  const uint64_t length = page_count * page_size_;
+  if (alloc_type != kHeapAllocReserve) {
+    if (!HostAllocFixed(host, length, commit ? kHeapAllocCommit : kHeapAllocReserve,
+                        host_protect)) {
+      LogPrintf(LogLevel::Error, "BaseHeap::AllocFixed failed to alloc range from host");
+      return false;
+    }
+    if (commit) ScribbleIfAsked(host, length, host_protect);
+  }
+  for (uint64_t page = first; page <= last; ++page) {
+    PageRecord& record = page_table_[page];
+    if (alloc_type & kHeapAllocReserve) record.set_region(uint32_t(first), uint32_t(page_count));
+    record.set_allocation_protect(protect);
+    record.set_current_protect(protect);
+    record.set_reserved(true);
+    record.set_committed(commit);
+  }
+  return true;
+}
+
+bool BaseHeap::Decommit(uint32_t address, uint32_t size) {
+  const int64_t last_index = int64_t(page_table_.size()) - 1;
+  int64_t first = std::clamp<int64_t>((int64_t(address) - heap_base_) / page_size_, 0,
+                                      last_index);
+  int64_t last = std::min<int64_t>(first + int64_t(PagesFor(size, page_size_)) - 1, last_index);
+  Lock lock(GetGlobalLock());
+  for (int64_t page = first; page <= last; ++page) {
+    page_table_[size_t(page)].set_committed(false);
+  }
+  return true;
+}
+
+bool BaseHeap::Release(uint32_t address, uint32_t* out_region_size) {
+  if (!Contains(address)) return false;
+  const uint32_t page = (address - heap_base_) / page_size_;
+  Lock lock(GetGlobalLock());
+  const PageRecord record = page_table_[page];
+  if (record.base_page() != page) {
+    LogPrintf(LogLevel::Error, "BaseHeap::Release failed because address is not a region start");
+    return false;
+  }
+  const uint64_t count = record.region_page_count();
+  if (out_region_size) *out_region_size = uint32_t(count * page_size_);
+  const uint64_t host_page = HostPageSize();
+  const uint64_t bytes = count * page_size_;
+  const uint64_t offset = uint64_t(page) * page_size_;
+  if (bytes != 0 &&
+      (host_page == page_size_ || (bytes % host_page == 0 && offset % host_page == 0))) {
+    if (!HostProtect(membase_ + heap_base_ + offset, bytes, kHeapProtectNoAccess)) {
+      LogPrintf(LogLevel::Warning, "BaseHeap::Release failed due to host VirtualProtect failure");
+    }
+  }
+  for (uint64_t i = page; i < page + count && i < page_table_.size(); ++i) {
+    page_table_[i].qword = 0;
+  }
+  return true;
+}
+
+bool BaseHeap::Protect(uint32_t address, uint32_t size, uint32_t protect) {
+  const int64_t last_index = int64_t(page_table_.size()) - 1;
+  int64_t first = std::clamp<int64_t>((int64_t(address) - heap_base_) / page_size_, 0,
+                                      last_index);
+  int64_t last = std::min<int64_t>(first + int64_t(PagesFor(size, page_size_)) - 1, last_index);
+  Lock lock(GetGlobalLock());
+  const uint32_t region = page_table_[size_t(first)].base_page();
+  for (int64_t page = first; page <= last; ++page) {
+    const PageRecord& record = page_table_[size_t(page)];
+    if (record.base_page() != region) {
+      LogPrintf(LogLevel::Error, "BaseHeap::Protect failed due to request spanning regions");
+      return false;
+    }
+    if (!record.committed()) {
+      LogPrintf(LogLevel::Error, "BaseHeap::Protect failed due to uncommitted page");
+      return false;
+    }
+  }
+  const uint64_t host_page = HostPageSize();
+  const uint64_t bytes = uint64_t(last - first + 1) * page_size_;
+  const uint64_t offset = uint64_t(first) * page_size_;
+  if (host_page != page_size_ && (bytes % host_page != 0 || offset % host_page != 0)) {
+    LogPrintf(LogLevel::Warning, "BaseHeap::Protect: ignoring request as not 64k page aligned");
+  } else if (!HostProtect(membase_ + heap_base_ + offset, bytes, HostProtectFor(protect))) {
+    LogPrintf(LogLevel::Error, "BaseHeap::Protect failed due to host VirtualProtect failure");
+    return false;
+  }
+  for (int64_t page = first; page <= last; ++page) {
+    page_table_[size_t(page)].set_current_protect(protect);
+  }
+  return true;
+}
+
+bool BaseHeap::QuerySize(uint32_t address, uint32_t* out_size) {
+  if (!Contains(address)) {
+    LogPrintf(LogLevel::Error, "BaseHeap::QuerySize base page out of range");
+    *out_size = 0;
+    return false;
+  }
+  Lock lock(GetGlobalLock());
+  const PageRecord& record = page_table_[(address - heap_base_) / page_size_];
+  *out_size = uint32_t(uint64_t(record.region_page_count()) * page_size_);
+  return true;
+}
+
+bool BaseHeap::QueryProtect(uint32_t address, uint32_t* out_protect) {
+  if (!Contains(address)) {
+    LogPrintf(LogLevel::Error, "BaseHeap::QueryProtect base page out of range");
+    *out_protect = 0;
+    return false;
+  }
+  Lock lock(GetGlobalLock());
+  *out_protect = page_table_[(address - heap_base_) / page_size_].current_protect();
+  return true;
+}
+
+VirtualHeap::~VirtualHeap() = default;
+
+PhysicalHeap::~PhysicalHeap() = default;
+
+void PhysicalHeap::Initialize(uint8_t* membase, uint32_t heap_base, uint32_t heap_size,
+                              uint32_t page_size, VirtualHeap* parent_heap) {
+  BaseHeap::Initialize(membase, heap_base, heap_size, page_size);
+  parent_heap_ = parent_heap;
+}
+
+uint32_t PhysicalHeap::GetPhysicalAddress(uint32_t address) const {
+  uint32_t physical = address & 0x1FFFFFFF;
+  if (address >= 0xE0000000) physical += 0x1000;
+  return physical;
+}
+
+uint32_t PhysicalHeap::GetGuestAddress(uint32_t physical_address) const {
+  uint32_t address = heap_base_ + physical_address;
+  if (heap_base_ >= 0xE0000000) address -= 0x1000;
+  return address;
+}
+
+bool PhysicalHeap::Alloc(uint32_t size, uint32_t alignment, uint32_t alloc_type,
+                         uint32_t protect, bool top_down, uint32_t* out_address) {
+  (void)top_down;  // physical memory is always taken from the top
+  return AllocWithin(heap_base_, heap_base_ + heap_last_offset_, size, alignment, alloc_type,
+                     protect, true, out_address);
+}
+
+bool PhysicalHeap::AllocWithin(uint32_t low_address, uint32_t high_address, uint32_t size,
+                               uint32_t alignment, uint32_t alloc_type, uint32_t protect,
+                               bool top_down, uint32_t* out_address) {
+  *out_address = 0;
+  // Whole pages and alignment of this heap, so the pinned range lines up
+  // with the parent's.
+  const uint64_t align_bytes = PagesFor(alignment, page_size_) * page_size_;
+  const uint64_t rounded = PagesFor(size, page_size_) * page_size_;
+  if (rounded > 0xFFFFFFFFull || align_bytes > 0xFFFFFFFFull) return false;
+  low_address = std::max(low_address, heap_base_);
+  high_address = std::min(high_address, heap_base_ + heap_last_offset_);
+
+  Lock lock(GetGlobalLock());
+  uint32_t physical = 0;
+  if (!parent_heap_->AllocWithin(GetPhysicalAddress(low_address),
+                                 GetPhysicalAddress(high_address), uint32_t(rounded),
+                                 uint32_t(align_bytes), alloc_type, protect, top_down,
+                                 &physical)) {
+    LogPrintf(LogLevel::Error, "PhysicalHeap::Alloc unable to alloc physical memory in parent heap");
+    return false;
+  }
+  const uint32_t address = GetGuestAddress(physical);
+  if (!BaseHeap::AllocFixed(address, uint32_t(rounded), uint32_t(align_bytes), alloc_type,
+                            protect)) {
+    LogPrintf(LogLevel::Error, "PhysicalHeap::Alloc unable to pin physical memory in physical heap");
+    return false;
+  }
+  *out_address = address;
+  return true;
+}
+
+bool PhysicalHeap::AllocFixed(uint32_t address, uint32_t size, uint32_t alignment,
+                              uint32_t alloc_type, uint32_t protect) {
+  // The parent gets the whole pages of this heap, as the pin will take them.
+  const uint64_t align_bytes = PagesFor(alignment, page_size_) * page_size_;
+  const uint64_t rounded = PagesFor(RoundUp(size, align_bytes), page_size_) * page_size_;
+  if (rounded > 0xFFFFFFFFull || align_bytes > 0xFFFFFFFFull) {
+    LogPrintf(LogLevel::Error, "BaseHeap::AllocFixed passed out of range address range");
+    return false;
+  }
+  size = uint32_t(rounded);
+  Lock lock(GetGlobalLock());
+  const uint32_t physical = GetPhysicalAddress(address);
+  if (!parent_heap_->AllocFixed(physical, size, alignment, alloc_type, protect)) {
+    LogPrintf(LogLevel::Error, "PhysicalHeap::Alloc unable to alloc physical memory in parent heap");
+    return false;
+  }
+  if (!BaseHeap::AllocFixed(GetGuestAddress(physical), size, alignment, alloc_type, protect)) {
+    LogPrintf(LogLevel::Error, "PhysicalHeap::Alloc unable to pin physical memory in physical heap");
+    return false;
+  }
+  return true;
+}
+
+bool PhysicalHeap::Decommit(uint32_t address, uint32_t size) {
+  Lock lock(GetGlobalLock());
+  if (!parent_heap_->Decommit(GetPhysicalAddress(address), size)) {
+    LogPrintf(LogLevel::Error, "PhysicalHeap::Decommit failed due to parent heap failure");
+    return false;
+  }
+  return BaseHeap::Decommit(address, size);
+}
+
+bool PhysicalHeap::Release(uint32_t address, uint32_t* out_region_size) {
+  Lock lock(GetGlobalLock());
+  uint32_t region_size = 0;
+  if (QuerySize(address, &region_size)) {
+    if (cpu::MMIOHandler* handler = cpu::MMIOHandler::global_handler()) {
+      handler->InvalidateRange(GetPhysicalAddress(address), region_size);
+    }
+  }
+  if (!parent_heap_->Release(GetPhysicalAddress(address), out_region_size)) {
+    LogPrintf(LogLevel::Error, "PhysicalHeap::Release failed due to parent heap failure");
+    return false;
+  }
+  return BaseHeap::Release(address, out_region_size);
+}
+
+bool PhysicalHeap::Protect(uint32_t address, uint32_t size, uint32_t protect) {
+  Lock lock(GetGlobalLock());
+  if (cpu::MMIOHandler* handler = cpu::MMIOHandler::global_handler()) {
+    handler->InvalidateRange(GetPhysicalAddress(address), size);
+  }
+  if (!parent_heap_->Protect(GetPhysicalAddress(address), size, protect)) {
+    LogPrintf(LogLevel::Error, "PhysicalHeap::Protect failed due to parent heap failure");
+    return false;
+  }
+  return BaseHeap::Protect(address, size, protect);
+}
+
+}  // namespace cvr

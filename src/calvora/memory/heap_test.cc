@@ -1,0 +1,333 @@
+#include "calvora/memory/heap.h"
+
+#include <gflags/gflags.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "calvora/memory/memory.h"
+
+DECLARE_bool(scribble_heap);
+
+namespace cvr {
+namespace {
+
+// Heap tests run on the heaps of a real guest address space.
+class HeapTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(memory_.MapAddressSpace(), 0); }
+
+  GuestMemory memory_;
+};
+
+// Runs `body` and answers what it logged.
+template <typename Body>
+std::string Logged(Body&& body) {
+  ::testing::internal::CaptureStderr();
+  body();
+  return ::testing::internal::GetCapturedStderr();
+}
+
+struct Reservation {
+  uint32_t address;
+  uint32_t size;
+};
+
+struct AllocCase {
+  const char* name;
+  uint32_t size;
+  uint32_t alignment;
+  bool top_down;
+  std::vector<Reservation> taken;  // fixed reservations made first
+  uint32_t expected_address;
+  uint32_t expected_region_size;
+};
+
+// Heap 90: base 0x90000000, 0x10000 pages of 4 KiB, last page index 0xFFFF.
+const AllocCase kAllocCases[] = {
+    {"one_byte_gives_a_page", 1, 0, false, {}, 0x90000000, 0x1000},
+    {"zero_bytes_give_a_page", 0, 0, false, {}, 0x90000000, 0x1000},
+    {"bottom_up_skips_used_page", 0x1000, 0x1000, false, {{0x90000000, 0x1000}}, 0x90001000,
+     0x1000},
+    {"bottom_up_aligns_past_used_range", 0x1000, 0x4000, false, {{0x90000000, 0x5000}},
+     0x90008000, 0x1000},
+    {"top_down_keeps_last_page_free", 0x1000, 0, true, {}, 0x9FFFE000, 0x1000},
+    // E - (E mod A) - S = 0xFFFE - 3 is odd; the start must still be aligned.
+    {"top_down_odd_size_stays_aligned", 0x3000, 0x2000, true, {}, 0x9FFFA000, 0x3000},
+    {"top_down_large_alignment", 0x1000, 0x10000, true, {}, 0x9FFE0000, 0x1000},
+    {"top_down_below_used_range", 0x2000, 0x1000, true, {{0x9FFF0000, 0xF000}}, 0x9FFEE000,
+     0x2000},
+    // The range at 0xFFF8 meets the used page 0xFFF9: the next start is the
+    // highest aligned one that ends before it.
+    {"top_down_aligned_below_used_range", 0x2000, 0x4000, true, {{0x9FFF9000, 0x1000}},
+     0x9FFF4000, 0x2000},
+};
+
+class HeapAllocTableTest : public HeapTest, public ::testing::WithParamInterface<AllocCase> {};
+
+TEST_P(HeapAllocTableTest, FindsExpectedRange) {
+  const AllocCase& c = GetParam();
+  BaseHeap& heap = memory_.heap_90();
+  for (const Reservation& r : c.taken) {
+    ASSERT_TRUE(heap.AllocFixed(r.address, r.size, 0, kHeapAllocReserve, kHeapProtectReadWrite));
+  }
+  uint32_t address = 0;
+  ASSERT_TRUE(heap.Alloc(c.size, c.alignment, kHeapAllocReserveCommit, kHeapProtectReadWrite,
+                         c.top_down, &address));
+  EXPECT_EQ(address, c.expected_address);
+  if (c.alignment) {
+    EXPECT_EQ(address % c.alignment, 0u);
+  }
+  uint32_t region_size = 0;
+  ASSERT_TRUE(heap.QuerySize(address, &region_size));
+  EXPECT_EQ(region_size, c.expected_region_size);
+  // The committed pages are usable.
+  memory_.TranslateVirtual<uint32_t>(address)[0] = 0x11223344;
+  EXPECT_EQ(memory_.TranslateVirtual<uint32_t>(address)[0], 0x11223344u);
+}
+
+INSTANTIATE_TEST_SUITE_P(SearchOrders, HeapAllocTableTest, ::testing::ValuesIn(kAllocCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HeapTest, PageRecordsDescribeTheRegion) {
+  BaseHeap& heap = memory_.heap_90();
+  uint32_t address = 0;
+  ASSERT_TRUE(heap.Alloc(0x2800, 0, kHeapAllocReserveCommit, 7, false, &address));
+  ASSERT_EQ(address, 0x90000000u);
+  const auto& table = heap.page_table();
+  for (uint32_t page = 0; page < 3; ++page) {
+    SCOPED_TRACE(page);
+    EXPECT_EQ(table[page].base_page(), 0u);
+    EXPECT_EQ(table[page].region_page_count(), 3u);
+    EXPECT_EQ(table[page].allocation_protect(), 7u);
+    EXPECT_EQ(table[page].current_protect(), 7u);
+    EXPECT_TRUE(table[page].reserved());
+    EXPECT_TRUE(table[page].committed());
+    EXPECT_EQ(table[page].unused, 0u);
+  }
+  EXPECT_TRUE(table[3].is_free());
+}
+
+TEST_F(HeapTest, ExecuteRequestsKeepReadAndWrite) {
+  // 7 is read/write on the host and 5 read-only; neither loses access.
+  BaseHeap& heap = memory_.heap_90();
+  ASSERT_TRUE(heap.AllocFixed(0x90000000, 0x1000, 0, kHeapAllocReserveCommit, 7));
+  ASSERT_TRUE(heap.AllocFixed(0x90001000, 0x1000, 0, kHeapAllocReserveCommit, 5));
+  size_t length = 0;
+  uint32_t host_protect = 0;
+  ASSERT_TRUE(HostQueryProtect(memory_.TranslateVirtual(0x90000000), &length, &host_protect));
+  EXPECT_EQ(host_protect, uint32_t(kHeapProtectReadWrite));
+  ASSERT_TRUE(HostQueryProtect(memory_.TranslateVirtual(0x90001000), &length, &host_protect));
+  EXPECT_EQ(host_protect, uint32_t(kHeapProtectRead));
+  memory_.TranslateVirtual<uint8_t>(0x90000000)[0] = 1;
+  EXPECT_EQ(memory_.TranslateVirtual<volatile uint8_t>(0x90001000)[0], 0);
+  uint32_t guest_protect = 0;
+  ASSERT_TRUE(heap.QueryProtect(0x90000000, &guest_protect));
+  EXPECT_EQ(guest_protect, 7u);
+}
+
+struct FailureCase {
+  const char* name;
+  void (*setup)(BaseHeap& heap);
+  bool (*request)(BaseHeap& heap);
+  const char* message;
+};
+
+const FailureCase kFailureCases[] = {
+    {"alloc_range_too_small", [](BaseHeap&) {},
+     [](BaseHeap& heap) {
+       uint32_t a;
+       return heap.AllocWithin(0x90000000, 0x90001000, 0x2000, 0, kHeapAllocReserveCommit, 3,
+                               false, &a);
+     },
+     "BaseHeap::Alloc page count too big for requested range"},
+    {"alloc_no_room",
+     [](BaseHeap& heap) { heap.AllocFixed(0x90000000, 0x8000, 0, kHeapAllocReserve, 3); },
+     [](BaseHeap& heap) {
+       uint32_t a;
+       return heap.AllocWithin(0x90000000, 0x90008000, 0x1000, 0, kHeapAllocReserveCommit, 3,
+                               false, &a);
+     },
+     "BaseHeap::Alloc failed to find contiguous range"},
+    {"fixed_out_of_range", [](BaseHeap&) {},
+     [](BaseHeap& heap) {
+       return heap.AllocFixed(0x9FFFF000, 0x2000, 0, kHeapAllocReserveCommit, 3);
+     },
+     "BaseHeap::AllocFixed passed out of range address range"},
+    {"fixed_reserve_twice",
+     [](BaseHeap& heap) { heap.AllocFixed(0x90002000, 0x1000, 0, kHeapAllocReserve, 3); },
+     [](BaseHeap& heap) { return heap.AllocFixed(0x90001000, 0x2000, 0, kHeapAllocReserve, 3); },
+     "BaseHeap::AllocFixed attempting to reserve an already reserved range"},
+    {"release_inside_region",
+     [](BaseHeap& heap) { heap.AllocFixed(0x90000000, 0x3000, 0, kHeapAllocReserveCommit, 3); },
+     [](BaseHeap& heap) { return heap.Release(0x90001000); },
+     "BaseHeap::Release failed because address is not a region start"},
+    {"protect_spanning_regions",
+     [](BaseHeap& heap) {
+       heap.AllocFixed(0x90000000, 0x1000, 0, kHeapAllocReserveCommit, 3);
+       heap.AllocFixed(0x90001000, 0x1000, 0, kHeapAllocReserveCommit, 3);
+     },
+     [](BaseHeap& heap) { return heap.Protect(0x90000000, 0x2000, 1); },
+     "BaseHeap::Protect failed due to request spanning regions"},
+    {"protect_uncommitted",
+     [](BaseHeap& heap) { heap.AllocFixed(0x90000000, 0x2000, 0, kHeapAllocReserve, 3); },
+     [](BaseHeap& heap) { return heap.Protect(0x90000000, 0x2000, 1); },
+     "BaseHeap::Protect failed due to uncommitted page"},
+    {"query_size_outside", [](BaseHeap&) {},
+     [](BaseHeap& heap) {
+       uint32_t size = 1;
+       return heap.QuerySize(0xA0000000, &size) || size != 0;
+     },
+     "BaseHeap::QuerySize base page out of range"},
+    {"query_protect_outside", [](BaseHeap&) {},
+     [](BaseHeap& heap) {
+       uint32_t protect;
+       return heap.QueryProtect(0x8FFFFFFF, &protect);
+     },
+     "BaseHeap::QueryProtect base page out of range"},
+};
+
+class HeapFailureTest : public HeapTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(HeapFailureTest, RefusesWithMessageAndKeepsTable) {
+  const FailureCase& c = GetParam();
+  BaseHeap& heap = memory_.heap_90();
+  c.setup(heap);
+  const std::vector<PageRecord> before = heap.page_table();
+  bool answer = true;
+  std::string log = Logged([&] { answer = c.request(heap); });
+  EXPECT_FALSE(answer);
+  EXPECT_NE(log.find(c.message), std::string::npos) << log;
+  ASSERT_EQ(heap.page_table().size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i) {
+    ASSERT_EQ(heap.page_table()[i].qword, before[i].qword) << "page " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, HeapFailureTest, ::testing::ValuesIn(kFailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HeapTest, CommitOfUnreservedPagesWarnsAndReserves) {
+  BaseHeap& heap = memory_.heap_90();
+  bool answer = false;
+  std::string log = Logged(
+      [&] { answer = heap.AllocFixed(0x90004000, 0x2000, 0, kHeapAllocCommit, 3); });
+  EXPECT_TRUE(answer);
+  EXPECT_NE(log.find("BaseHeap::AllocFixed attempting commit on unreserved page"),
+            std::string::npos);
+  const PageRecord& record = heap.page_table()[4];
+  EXPECT_TRUE(record.reserved());
+  EXPECT_TRUE(record.committed());
+  EXPECT_EQ(record.base_page(), 4u);
+  EXPECT_EQ(record.region_page_count(), 2u);
+}
+
+TEST_F(HeapTest, ProtectChangesHostAndQuery) {
+  BaseHeap& heap = memory_.heap_90();
+  ASSERT_TRUE(heap.AllocFixed(0x90010000, 0x2000, 0, kHeapAllocReserveCommit, 3));
+  ASSERT_TRUE(heap.Protect(0x90010000, 0x2000, 1));
+  uint32_t protect = 0;
+  ASSERT_TRUE(heap.QueryProtect(0x90011000, &protect));
+  EXPECT_EQ(protect, 1u);
+  size_t length = 0;
+  uint32_t host_protect = 9;
+  ASSERT_TRUE(HostQueryProtect(memory_.TranslateVirtual(0x90010000), &length, &host_protect));
+  EXPECT_EQ(host_protect, 1u);
+  EXPECT_EQ(length, 0x2000u);
+  EXPECT_EQ(heap.page_table()[0x10].allocation_protect(), 3u);
+}
+
+TEST_F(HeapTest, ReleaseFreesRegionAndAnswersItsSize) {
+  BaseHeap& heap = memory_.heap_90();
+  ASSERT_TRUE(heap.AllocFixed(0x90000000, 0x3000, 0, kHeapAllocReserveCommit, 3));
+  uint32_t size = 0;
+  ASSERT_TRUE(heap.Release(0x90000000, &size));
+  EXPECT_EQ(size, 0x3000u);
+  for (uint32_t page = 0; page < 3; ++page) EXPECT_TRUE(heap.page_table()[page].is_free());
+  size_t length = 0;
+  uint32_t host_protect = 9;
+  ASSERT_TRUE(HostQueryProtect(memory_.TranslateVirtual(0x90000000), &length, &host_protect));
+  EXPECT_EQ(host_protect, 0u);
+  // The range can be had again.
+  uint32_t address = 0;
+  ASSERT_TRUE(heap.Alloc(0x3000, 0, kHeapAllocReserveCommit, 3, false, &address));
+  EXPECT_EQ(address, 0x90000000u);
+  memory_.TranslateVirtual<uint8_t>(address)[0x2FFF] = 5;
+}
+
+TEST_F(HeapTest, DecommitClearsCommittedBitOnly) {
+  BaseHeap& heap = memory_.heap_90();
+  ASSERT_TRUE(heap.AllocFixed(0x90000000, 0x2000, 0, kHeapAllocReserveCommit, 3));
+  ASSERT_TRUE(heap.Decommit(0x90001000, 0x1000));
+  EXPECT_TRUE(heap.page_table()[0].committed());
+  EXPECT_FALSE(heap.page_table()[1].committed());
+  EXPECT_TRUE(heap.page_table()[1].reserved());
+}
+
+TEST_F(HeapTest, ScribbleFillsNewWritablePages) {
+  FLAGS_scribble_heap = true;
+  uint32_t address = 0;
+  bool ok = memory_.heap_90().Alloc(0x2000, 0, kHeapAllocReserveCommit, 3, false, &address);
+  FLAGS_scribble_heap = false;
+  ASSERT_TRUE(ok);
+  const uint8_t* bytes = memory_.TranslateVirtual(address);
+  for (uint32_t i = 0; i < 0x2000; i += 0x7FF) EXPECT_EQ(bytes[i], 0xCD) << i;
+  // A system block is zeroed whatever the flag says.
+  FLAGS_scribble_heap = true;
+  uint32_t block = memory_.AllocSystemBlock(720);
+  FLAGS_scribble_heap = false;
+  ASSERT_NE(block, 0u);
+  EXPECT_EQ(block % 32, 0u);
+  EXPECT_LT(block, 0x40000000u);
+  for (uint32_t i = 0; i < 720; ++i) ASSERT_EQ(memory_.TranslateVirtual(block)[i], 0) << i;
+}
+
+struct PinCase {
+  const char* name;
+  uint32_t guest_address;
+  uint32_t physical_address;
+};
+
+const PinCase kPinCases[] = {
+    // Above the first 16 MiB, which heap C0 commits when the space is mapped.
+    {"a0", 0xA2000000, 0x02000000},
+    {"c0", 0xC4000000, 0x04000000},
+    {"e0_is_offset_by_a_page", 0xE2000000, 0x02001000},
+};
+
+class PhysicalPinTest : public HeapTest, public ::testing::WithParamInterface<PinCase> {};
+
+TEST_P(PhysicalPinTest, FixedAllocationPinsPhysicalPages) {
+  const PinCase& c = GetParam();
+  BaseHeap* heap = memory_.HeapForAddress(c.guest_address);
+  ASSERT_NE(heap, nullptr);
+  ASSERT_TRUE(heap->AllocFixed(c.guest_address, 0x1000, 0, kHeapAllocReserveCommit, 3));
+  const auto& parent = memory_.physical_heap().page_table();
+  const PageRecord& record = parent[c.physical_address / 0x1000];
+  EXPECT_TRUE(record.committed());
+  EXPECT_EQ(record.base_page(), c.physical_address / 0x1000);
+  EXPECT_TRUE(parent[c.physical_address / 0x1000 - 1].is_free());
+}
+
+INSTANTIATE_TEST_SUITE_P(Heaps, PhysicalPinTest, ::testing::ValuesIn(kPinCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HeapTest, PhysicalAllocComesFromTheParentTop) {
+  PhysicalHeap& heap = memory_.heap_a0();
+  uint32_t address = 0;
+  ASSERT_TRUE(heap.Alloc(0x1000, 0, kHeapAllocReserveCommit, 3, false, &address));
+  EXPECT_GE(address, 0xA0000000u);
+  EXPECT_LT(address, 0xC0000000u);
+  const uint32_t physical = heap.GetPhysicalAddress(address);
+  EXPECT_TRUE(memory_.physical_heap().page_table()[physical / 0x1000].committed());
+  // The same bytes through the physical membase.
+  memory_.TranslateVirtual<uint32_t>(address)[0] = 0xCAFEF00D;
+  EXPECT_EQ(memory_.TranslatePhysical<uint32_t>(physical)[0], 0xCAFEF00Du);
+  uint32_t size = 0;
+  ASSERT_TRUE(heap.Release(address, &size));
+  EXPECT_TRUE(memory_.physical_heap().page_table()[physical / 0x1000].is_free());
+}
+
+}  // namespace
+}  // namespace cvr
