@@ -1,0 +1,189 @@
+# Vector single-precision arithmetic, rounding to integral values,
+# fixed-point conversions and compares. Values are given as IEEE single
+# words (3F800000 = 1.0); denormals are left out because the
+# non-Java-mode bit decides how they behave.
+    .machine ppc64
+    .text
+
+test_vaddfp_vsubfp:
+    #_ REGISTER_IN v1 [3F800000, C0200000, 42C80000, 3E800000]
+    #_ REGISTER_IN v2 [40000000, 3F000000, C2C80000, 3E800000]
+    vaddfp v3, v1, v2           # 1+2, -2.5+0.5, 100-100, 0.25+0.25
+    vsubfp v4, v1, v2           # 1-2, -2.5-0.5, 100+100, 0
+    blr
+    #_ REGISTER_OUT v3 [40400000, C0000000, 00000000, 3F000000]
+    #_ REGISTER_OUT v4 [BF800000, C0400000, 43480000, 00000000]
+
+test_vaddfp_as_floats:
+    #_ REGISTER_IN v1 (1.5, -4.0, 0.125, 1000.0)
+    #_ REGISTER_IN v2 (2.5, 1.0, 0.125, -1.0)
+    vaddfp v3, v1, v2
+    blr
+    #_ REGISTER_OUT v3 (4.0, -3.0, 0.25, 999.0)
+
+test_vaddfp_rounding:
+    #_ REGISTER_IN v1 [3F800000, 3F800001, 4B800000, 7F7FFFFF]
+    #_ REGISTER_IN v2 [33800000, 33800000, 3F800000, 7F7FFFFF]
+    vaddfp v3, v1, v2           # ties to even; 2^24 + 1 is a tie too; overflow
+    blr
+    #_ REGISTER_OUT v3 [3F800000, 3F800002, 4B800000, 7F800000]
+
+test_vaddfp_infinities_and_nan:
+    #_ REGISTER_IN v1 [7F800000, FF800000, 7F800000, 3F800000]
+    #_ REGISTER_IN v2 [3F800000, 3F800000, FF800000, 7FC12345]
+    vaddfp v3, v1, v2           # inf - inf gives the default NaN; a NaN operand propagates
+    blr
+    #_ REGISTER_OUT v3 [7F800000, FF800000, 7FC00000, 7FC12345]
+
+test_vmaddfp:
+    #_ REGISTER_IN v1 [40000000, 40400000, BF800000, 3F000000]
+    #_ REGISTER_IN v2 [3F800000, 3F800000, 41200000, 3F800000]
+    #_ REGISTER_IN v4 [40400000, 40800000, 40000000, 40000000]
+    vmaddfp v3, v1, v4, v2      # v1 * v4 + v2
+    blr
+    #_ REGISTER_OUT v3 [40E00000, 41500000, 41000000, 40000000]
+
+test_vnmsubfp:
+    #_ REGISTER_IN v1 [40000000, 40400000, BF800000, 3F000000]
+    #_ REGISTER_IN v2 [3F800000, 3F800000, 41200000, 3F800000]
+    #_ REGISTER_IN v4 [40400000, 40800000, 40000000, 40000000]
+    vnmsubfp v3, v1, v4, v2     # -(v1 * v4 - v2); -(0) is -0.0
+    blr
+    #_ REGISTER_OUT v3 [C0A00000, C1300000, 41400000, 80000000]
+
+test_vmaxfp_vminfp:
+    #_ REGISTER_IN v1 [3F800000, C0000000, 7F800000, 42C80000]
+    #_ REGISTER_IN v2 [40000000, C0400000, 3F800000, FF800000]
+    vmaxfp v3, v1, v2
+    vminfp v4, v1, v2
+    blr
+    #_ REGISTER_OUT v3 [40000000, C0000000, 7F800000, 42C80000]
+    #_ REGISTER_OUT v4 [3F800000, C0400000, 3F800000, FF800000]
+
+test_vrfin_vrfiz:
+    #_ REGISTER_IN v1 [3FE00000, BFA00000, 3E800000, BE800000]    # 1.75, -1.25, 0.25, -0.25
+    vrfin v3, v1
+    vrfiz v4, v1
+    blr
+    #_ REGISTER_OUT v3 [40000000, BF800000, 00000000, 80000000]
+    #_ REGISTER_OUT v4 [3F800000, BF800000, 00000000, 80000000]
+
+test_vrfip_vrfim:
+    #_ REGISTER_IN v1 [3FA00000, BFE00000, 40400000, BE800000]    # 1.25, -1.75, 3.0, -0.25
+    vrfip v3, v1
+    vrfim v4, v1
+    blr
+    #_ REGISTER_OUT v3 [40000000, BF800000, 40400000, 80000000]
+    #_ REGISTER_OUT v4 [3F800000, C0000000, 40400000, BF800000]
+
+test_vrfi_large_values:
+    #_ REGISTER_IN v1 [4B000001, CB7FFFFF, 7F800000, 4EFFFFFF]    # already integral
+    vrfin v3, v1
+    vrfim v4, v1
+    blr
+    #_ REGISTER_OUT v3 [4B000001, CB7FFFFF, 7F800000, 4EFFFFFF]
+    #_ REGISTER_OUT v4 [4B000001, CB7FFFFF, 7F800000, 4EFFFFFF]
+
+test_vcfsx:
+    #_ REGISTER_IN v1 [00000001, FFFFFFFF, 7FFFFFFF, 80000000]
+    vcfsx v3, v1, 0
+    vcfsx v4, v1, 1             # divided by 2
+    blr
+    #_ REGISTER_OUT v3 [3F800000, BF800000, 4F000000, CF000000]
+    #_ REGISTER_OUT v4 [3F000000, BF000000, 4E800000, CE800000]
+
+test_vcfsx_large_scale:
+    #_ REGISTER_IN v1 [40000000, 00000001, FFFFFFFE, 00000000]
+    vcfsx v3, v1, 31            # 2^30 / 2^31, 2^-31, -2^-30, 0
+    blr
+    #_ REGISTER_OUT v3 [3F000000, 30000000, B0800000, 00000000]
+
+test_vcfux:
+    #_ REGISTER_IN v1 [FFFFFFFF, 00000001, 00000003, 80000000]
+    vcfux v3, v1, 0
+    vcfux v4, v1, 2             # divided by 4
+    blr
+    #_ REGISTER_OUT v3 [4F800000, 3F800000, 40400000, 4F000000]
+    #_ REGISTER_OUT v4 [4E800000, 3E800000, 3F400000, 4E000000]
+
+test_vctsxs:
+    #_ REGISTER_IN v1 [3FC00000, BFC00000, 4F32D05E, CF32D05E]    # 1.5, -1.5, 3e9, -3e9
+    vctsxs v3, v1, 0            # toward zero, saturating
+    vctsxs v4, v1, 4            # times 16 first
+    blr
+    #_ REGISTER_OUT v3 [00000001, FFFFFFFF, 7FFFFFFF, 80000000]
+    #_ REGISTER_OUT v4 [00000018, FFFFFFE8, 7FFFFFFF, 80000000]
+
+test_vctsxs_special:
+    #_ REGISTER_IN v1 [7FC00000, 7F800000, FF800000, 80000000]
+    vctsxs v3, v1, 0            # a NaN converts to 0
+    blr
+    #_ REGISTER_OUT v3 [00000000, 7FFFFFFF, 80000000, 00000000]
+
+test_vctuxs:
+    #_ REGISTER_IN v1 [40300000, BF800000, 4FA00000, 7FC00000]    # 2.75, -1.0, 5.4e9, NaN
+    vctuxs v3, v1, 0
+    vctuxs v4, v1, 1
+    blr
+    #_ REGISTER_OUT v3 [00000002, 00000000, FFFFFFFF, 00000000]
+    #_ REGISTER_OUT v4 [00000005, 00000000, FFFFFFFF, 00000000]
+
+test_fixed_point_round_trip:
+    #_ REGISTER_IN v1 [00000064, FFFFFF9C, 00001000, 00000000]
+    vcfsx v2, v1, 8             # 8.8 fixed point to float
+    vctsxs v3, v2, 8            # and back
+    blr
+    #_ REGISTER_OUT v2 [3EC80000, BEC80000, 41800000, 00000000]
+    #_ REGISTER_OUT v3 [00000064, FFFFFF9C, 00001000, 00000000]
+
+test_vcmpeqfp:
+    #_ REGISTER_IN v1 [3F800000, 00000000, 7FC00000, 7F800000]
+    #_ REGISTER_IN v2 [3F800000, 80000000, 7FC00000, 7F800000]
+    vcmpeqfp v3, v1, v2         # +0 == -0; a NaN equals nothing
+    blr
+    #_ REGISTER_OUT v3 [FFFFFFFF, FFFFFFFF, 00000000, FFFFFFFF]
+
+test_vcmpgefp_vcmpgtfp:
+    #_ REGISTER_IN v1 [3F800000, 40000000, 7FC00000, BF800000]
+    #_ REGISTER_IN v2 [3F800000, 3F800000, 3F800000, 3F800000]
+    vcmpgefp v3, v1, v2
+    vcmpgtfp v4, v1, v2
+    blr
+    #_ REGISTER_OUT v3 [FFFFFFFF, FFFFFFFF, 00000000, 00000000]
+    #_ REGISTER_OUT v4 [00000000, FFFFFFFF, 00000000, 00000000]
+
+test_vcmpbfp:
+    #_ REGISTER_IN v1 [40000000, C0000000, 3F000000, 3F800000]    # 2, -2, 0.5, 1
+    #_ REGISTER_IN v2 [3F800000, 3F800000, 3F800000, 3F800000]    # bounds +-1
+    vcmpbfp v3, v1, v2          # bit 31: above; bit 30: below
+    blr
+    #_ REGISTER_OUT v3 [80000000, 40000000, 00000000, 00000000]
+
+test_vcmpbfp_record_in_bounds:
+    #_ REGISTER_IN v1 [3F000000, BF000000, 00000000, 3F800000]
+    #_ REGISTER_IN v2 [3F800000, 3F800000, 3F800000, 3F800000]
+    vcmpbfp. v3, v1, v2
+    mfcr r3
+    blr
+    #_ REGISTER_OUT v3 [00000000, 00000000, 00000000, 00000000]
+    #_ REGISTER_OUT r3 0x00000020
+
+test_vcmpbfp_record_out_of_bounds:
+    #_ REGISTER_IN v1 [40000000, C0000000, 00000000, 3F800000]
+    #_ REGISTER_IN v2 [3F800000, 3F800000, 3F800000, 3F800000]
+    vcmpbfp. v3, v1, v2         # some out of bounds: CR6 = 0
+    mfcr r3
+    blr
+    #_ REGISTER_OUT v3 [80000000, 40000000, 00000000, 00000000]
+    #_ REGISTER_OUT r3 0
+
+test_vcmpgtfp_record:
+    #_ REGISTER_IN v1 [40000000, 40000000, 40000000, 40000000]
+    #_ REGISTER_IN v2 [3F800000, 3F800000, 3F800000, 3F800000]
+    vcmpgtfp. v3, v1, v2        # all true
+    mfcr r3
+    vcmpeqfp. v4, v1, v2        # all false
+    mfcr r4
+    blr
+    #_ REGISTER_OUT r3 0x00000080
+    #_ REGISTER_OUT r4 0x00000020
