@@ -1,0 +1,71 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "calvora/cpu/frontend/guest_context_layout.h"
+#include "calvora/cpu/function.h"
+#include "calvora/cpu/translation_service.h"
+
+namespace cvr::cpu {
+class GuestCpu;
+struct GuestContext;
+}  // namespace cvr::cpu
+
+namespace cvr::cpu::frontend {
+
+class PPCTranslator;
+
+// The PowerPC frontend that GuestCpu owns: binds the emitters once per
+// process, defines the global-lock builtins through which translated code
+// emulates the machine-state register, and translates guest functions with
+// translators borrowed from a pool.
+class PPCTranslationService : public TranslationService {
+ public:
+  // The global-lock state word holds this while no guest thread holds the
+  // global lock through EnterGlobalLock (external interrupts enabled).
+  static constexpr uint64_t kInterruptsEnabled = 0x8000;
+
+  explicit PPCTranslationService(GuestCpu* cpu);
+  ~PPCTranslationService() override;
+
+  // Adds "CheckGlobalLock", "EnterGlobalLock" and "LeaveGlobalLock" through
+  // GuestCpu::AddBuiltin. Always true.
+  bool DefineGlobalLockBuiltins() override;
+  bool TranslateFunction(GuestFunction* function, TranslationFlags flags) override;
+
+  // The most recently returned pooled translator, or a new one.
+  std::unique_ptr<PPCTranslator> AcquireTranslator();
+  void ReleaseTranslator(std::unique_ptr<PPCTranslator> translator);
+  size_t pooled_translator_count();
+  // The translator on top of the pool (the next to be acquired), or null.
+  PPCTranslator* top_pooled_translator();
+
+  const GuestContextLayout& context_layout() const { return *context_layout_; }
+  BuiltinFunction* check_global_lock() const { return check_global_lock_; }
+  BuiltinFunction* enter_global_lock() const { return enter_global_lock_; }
+  BuiltinFunction* leave_global_lock() const { return leave_global_lock_; }
+  int32_t lock_count() const { return lock_count_.load(); }
+
+  // The builtin handlers: arg0 is the GlobalLock, arg1 the lock count.
+  __attribute__((ms_abi)) static void CheckGlobalLock(GuestContext* context, void* arg0, void* arg1);
+  __attribute__((ms_abi)) static void EnterGlobalLock(GuestContext* context, void* arg0, void* arg1);
+  __attribute__((ms_abi)) static void LeaveGlobalLock(GuestContext* context, void* arg0, void* arg1);
+
+  // Whether the emitters have been bound in this process.
+  static bool emitters_registered();
+
+ private:
+  std::unique_ptr<GuestContextLayout> context_layout_;
+  std::atomic<int32_t> lock_count_{0};
+  BuiltinFunction* check_global_lock_ = nullptr;
+  BuiltinFunction* enter_global_lock_ = nullptr;
+  BuiltinFunction* leave_global_lock_ = nullptr;
+  std::mutex pool_mutex_;
+  std::vector<std::unique_ptr<PPCTranslator>> pool_;
+};
+
+}  // namespace cvr::cpu::frontend
