@@ -1,0 +1,109 @@
+# The left/right vector loads and stores (lvlx, lvrx, stvlx, stvrx and
+# their l forms) of the Cell and Xenon cores: together a pair of them moves
+# one unaligned vector. QEMU's POWER7 model lacks them, so the answers
+# here are worked out by hand:
+#   lvlx:  bytes EA..end of EA's block, then zeros
+#   lvrx:  zeros, then bytes start of EA's block..EA-1 (all zeros if aligned)
+#   stvlx: the first 16-(EA&15) bytes of vS to EA..end of the block
+#   stvrx: the last EA&15 bytes of vS to the start of the block..EA-1
+    .machine cell
+    .text
+
+test_lvlx:
+    #_ MEMORY_IN 10001000 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F
+    #_ REGISTER_IN r4 0x10001000
+    #_ REGISTER_IN r5 5
+    lvlx v1, r4, r5
+    blr
+    #_ REGISTER_OUT v1 [05060708, 090A0B0C, 0D0E0F00, 00000000]
+
+test_lvlx_aligned:
+    #_ MEMORY_IN 10001000 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F
+    #_ REGISTER_IN r4 0x10001000
+    lvlx v1, 0, r4
+    blr
+    #_ REGISTER_OUT v1 [00010203, 04050607, 08090A0B, 0C0D0E0F]
+
+test_lvlx_last_byte:
+    #_ MEMORY_IN 10001000 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F
+    #_ REGISTER_IN r4 0x1000100F
+    lvlx v1, 0, r4
+    blr
+    #_ REGISTER_OUT v1 [0F000000, 00000000, 00000000, 00000000]
+
+test_lvrx:
+    #_ MEMORY_IN 10001010 10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F
+    #_ REGISTER_IN r4 0x10001015
+    lvrx v1, 0, r4
+    blr
+    #_ REGISTER_OUT v1 [00000000, 00000000, 00000010, 11121314]
+
+test_lvrx_aligned_gives_zero:
+    #_ MEMORY_IN 10001010 10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F
+    #_ REGISTER_IN v1 [FFFFFFFF, FFFFFFFF, FFFFFFFF, FFFFFFFF]
+    #_ REGISTER_IN r4 0x10001010
+    lvrx v1, 0, r4
+    blr
+    #_ REGISTER_OUT v1 [00000000, 00000000, 00000000, 00000000]
+
+test_unaligned_load_pair:
+    #_ MEMORY_IN 10001000 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F
+    #_ REGISTER_IN r4 0x10001005
+    li r5, 16
+    lvlx v1, 0, r4
+    lvrx v2, r4, r5
+    vor v3, v1, v2
+    blr
+    #_ REGISTER_OUT v3 [05060708, 090A0B0C, 0D0E0F10, 11121314]
+
+test_lvlxl_lvrxl:
+    #_ MEMORY_IN 10001000 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F
+    #_ REGISTER_IN r4 0x1000100C
+    li r5, 16
+    lvlxl v1, 0, r4
+    lvrxl v2, r4, r5
+    blr
+    #_ REGISTER_OUT v1 [0C0D0E0F, 00000000, 00000000, 00000000]
+    #_ REGISTER_OUT v2 [00000000, 10111213, 14151617, 18191A1B]
+
+test_stvlx:
+    #_ MEMORY_IN 10001100 AA AA AA AA AA AA AA AA AA AA AA AA AA AA AA AA
+    #_ REGISTER_IN v1 [00010203, 04050607, 08090A0B, 0C0D0E0F]
+    #_ REGISTER_IN r4 0x1000110C
+    stvlx v1, 0, r4
+    blr
+    #_ MEMORY_OUT 10001100 AA AA AA AA AA AA AA AA AA AA AA AA 00 01 02 03
+
+test_stvlx_aligned:
+    #_ MEMORY_IN 10001100 AA AA AA AA AA AA AA AA AA AA AA AA AA AA AA AA
+    #_ REGISTER_IN v1 [00010203, 04050607, 08090A0B, 0C0D0E0F]
+    #_ REGISTER_IN r4 0x10001100
+    stvlx v1, 0, r4
+    blr
+    #_ MEMORY_OUT 10001100 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F
+
+test_stvrx:
+    #_ MEMORY_IN 10001110 AA AA AA AA AA AA AA AA AA AA AA AA AA AA AA AA
+    #_ REGISTER_IN v1 [00010203, 04050607, 08090A0B, 0C0D0E0F]
+    #_ REGISTER_IN r4 0x1000111C
+    stvrx v1, 0, r4
+    blr
+    #_ MEMORY_OUT 10001110 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F AA AA AA AA
+
+test_stvrx_aligned_stores_nothing:
+    #_ MEMORY_IN 10001110 AA AA AA AA AA AA AA AA AA AA AA AA AA AA AA AA
+    #_ REGISTER_IN v1 [00010203, 04050607, 08090A0B, 0C0D0E0F]
+    #_ REGISTER_IN r4 0x10001110
+    stvrx v1, 0, r4
+    blr
+    #_ MEMORY_OUT 10001110 AA AA AA AA AA AA AA AA AA AA AA AA AA AA AA AA
+
+test_unaligned_store_pair:
+    #_ MEMORY_IN 10001100 AA AA AA AA AA AA AA AA AA AA AA AA AA AA AA AA AA AA AA AA AA AA AA AA AA AA AA AA AA AA AA AA
+    #_ REGISTER_IN v1 [00010203, 04050607, 08090A0B, 0C0D0E0F]
+    #_ REGISTER_IN r4 0x10001103
+    li r5, 16
+    stvlxl v1, 0, r4
+    stvrxl v1, r4, r5
+    blr
+    #_ MEMORY_OUT 10001100 AA AA AA 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F AA AA AA AA AA AA AA AA AA AA AA AA AA
