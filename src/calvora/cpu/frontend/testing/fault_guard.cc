@@ -119,12 +119,12 @@ void FaultGuard::OnSignal(int sig, siginfo_t* info, void* ucontext) {
     ChainToPrevious(sig, info, ucontext);
     return;
   }
-  uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
-  if (address == 0 && ucontext != nullptr) {
-    address = static_cast<uintptr_t>(
-        static_cast<ucontext_t*>(ucontext)->uc_mcontext.gregs[REG_RIP]);
-  }
-  g_guard->last_fault_address_ = address;
+  bool access = sig == SIGSEGV || sig == SIGBUS;
+  g_guard->last_fault_address_ = access ? reinterpret_cast<uintptr_t>(info->si_addr) : 0;
+  g_guard->last_instruction_address_ =
+      ucontext ? static_cast<uintptr_t>(
+                     static_cast<ucontext_t*>(ucontext)->uc_mcontext.gregs[REG_RIP])
+               : 0;
   t_env = nullptr;
   siglongjmp(*env, sig);
 }

@@ -58,9 +58,10 @@ class FaultGuard {
     return FaultForSignal(sig);
   }
 
-  // Host address of the last fault caught (the accessed address for access
-  // faults, the instruction for the others; 0 when unknown).
+  // Of the last fault caught: the host address accessed (access and bus
+  // faults only, else 0) and the host instruction that faulted.
   uintptr_t last_fault_address() const { return last_fault_address_; }
+  uintptr_t last_instruction_address() const { return last_instruction_address_; }
 
   static GuardedFault FaultForSignal(int sig);
 
@@ -70,6 +71,7 @@ class FaultGuard {
   static void OnSignal(int sig, siginfo_t* info, void* ucontext);
 
   uintptr_t last_fault_address_ = 0;
+  uintptr_t last_instruction_address_ = 0;
 };
 
 }  // namespace cvr::cpu::test

@@ -75,14 +75,22 @@ TEST(FaultGuardTest, NormalReturnAnswersNoneAndRunsBody) {
   EXPECT_EQ(calls, 1);
 }
 
-TEST(FaultGuardTest, AccessFaultRecordsTheAddressAccessed) {
+// A null access must report address 0, not fall back to the instruction.
+TEST(FaultGuardTest, AccessFaultRecordsTheAddressAccessedAndTheInstruction) {
   FaultGuard guard;
-  auto body = [] {
+  EXPECT_EQ(guard.Run([] {
     volatile int* volatile p = reinterpret_cast<int*>(0x40);
     *p = 1;
-  };
-  EXPECT_EQ(guard.Run(body), GuardedFault::kAccessViolation);
+  }), GuardedFault::kAccessViolation);
   EXPECT_EQ(guard.last_fault_address(), 0x40u);
+  EXPECT_NE(guard.last_instruction_address(), 0u);
+
+  EXPECT_EQ(guard.Run(&NullStore), GuardedFault::kAccessViolation);
+  EXPECT_EQ(guard.last_fault_address(), 0u);
+
+  EXPECT_EQ(guard.Run(&IntegerDivideByZero), GuardedFault::kArithmetic);
+  EXPECT_EQ(guard.last_fault_address(), 0u);
+  EXPECT_NE(guard.last_instruction_address(), 0u);
 }
 
 // A handler that was there before the guard (as the fault dispatcher's is

@@ -3,6 +3,7 @@
 
 #include <gflags/gflags.h>
 
+#include "calvora/base/main.h"
 #include "calvora/cpu/frontend/testing/test_runner.h"
 
 DEFINE_string(test_path, "src/calvora/cpu/frontend/testing/",
@@ -21,3 +22,11 @@ int TestEntry(const std::vector<std::wstring>& args) {
 }
 
 }  // namespace cvr::cpu::test
+
+EntryDescriptor GetEntryDescriptor() {
+  EntryDescriptor descriptor;
+  descriptor.name = L"calvora-cpu-ppc-test";
+  descriptor.usage = L"calvora-cpu-ppc-test [test name]";
+  descriptor.entry = &cvr::cpu::test::TestEntry;
+  return descriptor;
+}

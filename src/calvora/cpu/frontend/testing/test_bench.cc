@@ -1,0 +1,246 @@
+#include "calvora/cpu/frontend/testing/test_bench.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "calvora/base/logging.h"
+#include "calvora/cpu/backend/backend.h"
+#include "calvora/cpu/frontend/testing/fault_guard.h"
+#include "calvora/cpu/function.h"
+#include "calvora/cpu/guest_context.h"
+#include "calvora/cpu/guest_cpu.h"
+#include "calvora/cpu/guest_thread.h"
+#include "calvora/cpu/module.h"
+#include "calvora/memory/memory.h"
+
+namespace cvr::cpu::test {
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+void SplitRegisterText(const std::string& text, std::string* name, std::string* value) {
+  size_t blank = text.find(' ');
+  if (blank == std::string::npos) {
+    *name = text;
+    value->clear();
+    return;
+  }
+  *name = text.substr(0, blank);
+  *value = text.substr(blank + 1);
+}
+
+bool ParseMemoryText(const std::string& text, uint32_t* address, std::vector<uint8_t>* bytes) {
+  bytes->clear();
+  size_t blank = text.find(' ');
+  std::string address_text = text.substr(0, blank);
+  if (address_text.empty()) return false;
+  char* end = nullptr;
+  unsigned long long value = std::strtoull(address_text.c_str(), &end, 16);
+  if (*end != '\0' || value > 0xFFFFFFFFull || HexDigit(address_text[0]) < 0) return false;
+  *address = static_cast<uint32_t>(value);
+  if (blank == std::string::npos) return true;
+  for (size_t i = blank + 1; i < text.size();) {
+    if (text[i] == ' ') {
+      ++i;
+      continue;
+    }
+    if (i + 1 >= text.size()) return false;
+    int high = HexDigit(text[i]);
+    int low = HexDigit(text[i + 1]);
+    if (high < 0 || low < 0) return false;
+    bytes->push_back(static_cast<uint8_t>(high << 4 | low));
+    i += 2;
+  }
+  return true;
+}
+
+TestBench::TestBench() {
+  memory_ = std::make_unique<GuestMemory>();
+  if (memory_->MapAddressSpace() != 0) {
+    LogPrintf(LogLevel::Error, "TestBench: unable to map the guest address space");
+    return;
+  }
+  cpu_ = std::make_unique<GuestCpu>(memory_.get());
+  if (!cpu_->Prepare()) {
+    LogPrintf(LogLevel::Error, "TestBench: unable to prepare the guest CPU");
+    return;
+  }
+  cpu_->set_translation_flags(kTestTranslationFlags);
+  ready_ = true;
+}
+
+TestBench::~TestBench() {
+  thread_.reset();
+  cpu_.reset();
+  memory_.reset();
+}
+
+bool TestBench::Prepare(const TestSuite& suite) {
+  if (!ready_ || cpu_->backend() == nullptr) return false;
+  auto module = std::make_unique<RawModule>(cpu_.get());
+  if (!module->LoadFile(suite.bin_path)) {
+    LogPrintf(LogLevel::Error, "Unable to load test binary %ls", suite.bin_path.c_str());
+    return false;
+  }
+  if (!cpu_->AttachModule(std::move(module))) return false;
+  cpu_->backend()->DeclareCodeRange(kTestCodeLow, kTestCodeHigh);
+  BaseHeap* heap = memory_->HeapForAddress(0);
+  if (heap) {
+    heap->AllocFixed(kTestDataAddress, kTestDataSize, 0, kHeapAllocReserveCommit,
+                     kHeapProtectReadWrite);
+  }
+  thread_ = std::make_unique<GuestThread>(cpu_.get(), kTestThreadId, kTestStackAddress,
+                                          kTestStackSize, kTestStackBase, kTestStackLimit,
+                                          kTestPcrAddress);
+  return thread_->context() != nullptr;
+}
+
+bool TestBench::ApplyInputs(const TestCase& test_case) {
+  GuestContext* context = thread_->context();
+  for (const auto& [key, value] : test_case.annotations) {
+    if (key == "REGISTER_IN") {
+      std::string name, text;
+      SplitRegisterText(value, &name, &text);
+      GuestContext::AssignRegisterText(context, name.c_str(), text.c_str());
+    } else if (key == "MEMORY_IN") {
+      uint32_t address;
+      std::vector<uint8_t> bytes;
+      if (!ParseMemoryText(value, &address, &bytes)) {
+        LogPrintf(LogLevel::Error, "Malformed memory text: %s", value.c_str());
+        return false;
+      }
+      uint8_t* p = memory_->TranslateVirtual(0);
+      for (size_t i = 0; i < bytes.size(); ++i) {
+        p[static_cast<uint32_t>(address + i)] = bytes[i];
+      }
+    }
+  }
+  return true;
+}
+
+bool TestBench::CheckOutputs(const TestCase& test_case) {
+  GuestContext* context = thread_->context();
+  bool all_match = true;
+  char actual[GuestContext::kRegisterTextSize];
+  for (const auto& [key, value] : test_case.annotations) {
+    if (key == "REGISTER_OUT") {
+      std::string name, expected;
+      SplitRegisterText(value, &name, &expected);
+      if (!GuestContext::MatchRegisterText(context, name.c_str(), expected.c_str(), actual)) {
+        LogPrintf(LogLevel::Error, "Register %s assert failed:\n", name.c_str());
+        LogPrintf(LogLevel::Error, "  Expected: %s == %s\n", name.c_str(), expected.c_str());
+        LogPrintf(LogLevel::Error, "    Actual: %s == %s\n", name.c_str(), actual);
+        all_match = false;
+      }
+    } else if (key == "MEMORY_OUT") {
+      uint32_t address;
+      std::vector<uint8_t> bytes;
+      if (!ParseMemoryText(value, &address, &bytes)) {
+        LogPrintf(LogLevel::Error, "Malformed memory text: %s", value.c_str());
+        all_match = false;
+        continue;
+      }
+      std::string address_text = value.substr(0, value.find(' '));
+      const uint8_t* p = memory_->TranslateVirtual(0);
+      for (size_t i = 0; i < bytes.size(); ++i) {
+        uint32_t at = static_cast<uint32_t>(address + i);
+        if (p[at] == bytes[i]) continue;
+        LogPrintf(LogLevel::Error, "Memory %s assert failed:\n", address_text.c_str());
+        LogPrintf(LogLevel::Error, "  Expected: %.8X %.2X\n", at, bytes[i]);
+        LogPrintf(LogLevel::Error, "    Actual: %.8X %.2X\n", at, p[at]);
+        all_match = false;
+      }
+    }
+  }
+  return all_match;
+}
+
+void DumpFunctionListings(const FunctionListings* listings) {
+  if (listings == nullptr) return;
+  if (listings->source) LogPrintf(LogLevel::Debug, "PPC:\n%s\n", listings->source);
+  if (listings->raw_hir) {
+    LogPrintf(LogLevel::Debug, "Unoptimized HIR:\n%s\n", listings->raw_hir);
+  }
+  if (listings->optimized_hir) {
+    LogPrintf(LogLevel::Debug, "Optimized HIR:\n%s\n", listings->optimized_hir);
+  }
+  if (listings->machine_code) {
+    LogPrintf(LogLevel::Debug, "Machine Code:\n%s\n", listings->machine_code);
+  }
+}
+
+void RunGuarded(FaultGuard& guard, const TestSuite& suite, TestBench& bench,
+                const TestCase& test_case, int* failed, int* passed) {
+  enum Outcome { kSetupFailed, kFailed, kPassed };
+  // Written inside the guarded body and read after a possible jump out of
+  // it: volatile keeps it out of a register the jump would lose.
+  volatile Outcome outcome = kFailed;
+  GuardedFault fault = guard.Run([&] {
+    if (!bench.Prepare(suite)) {
+      outcome = kSetupFailed;
+      return;
+    }
+    if (!bench.ApplyInputs(test_case)) {
+      LogPrintf(LogLevel::Error, "Test setup failed");
+      return;
+    }
+    Function* function = bench.cpu()->ObtainFunction(test_case.address);
+    if (function == nullptr) {
+      LogPrintf(LogLevel::Error, "Entry function not found");
+      return;
+    }
+    bench.thread()->context()->lr = kTestReturnAddress;
+    function->Invoke(bench.thread(), kTestReturnAddress);
+    if (!bench.CheckOutputs(test_case)) {
+      if (!function->is_builtin()) {
+        auto* guest_function = dynamic_cast<GuestFunction*>(function);
+        if (guest_function) DumpFunctionListings(guest_function->listings());
+      }
+      return;
+    }
+    outcome = kPassed;
+  });
+
+  if (fault == GuardedFault::kIllegalInstruction) {
+    LogPrintf(LogLevel::Error, "    TEST FAILED (UNSUPPORTED INSTRUCTION)");
+    ++*failed;
+    return;
+  }
+  if (fault == GuardedFault::kAccessViolation || fault == GuardedFault::kBusError) {
+    LogPrintf(LogLevel::Error, "    TEST FAILED (%s, address %.16llX, instruction %.16llX)",
+              GuardedFaultName(fault),
+              static_cast<unsigned long long>(guard.last_fault_address()),
+              static_cast<unsigned long long>(guard.last_instruction_address()));
+    ++*failed;
+    return;
+  }
+  if (fault != GuardedFault::kNone) {
+    LogPrintf(LogLevel::Error, "    TEST FAILED (%s, instruction %.16llX)",
+              GuardedFaultName(fault),
+              static_cast<unsigned long long>(guard.last_instruction_address()));
+    ++*failed;
+    return;
+  }
+  switch (outcome) {
+    case kSetupFailed:
+      LogPrintf(LogLevel::Error, "    TEST FAILED SETUP");
+      ++*failed;
+      break;
+    case kFailed:
+      LogPrintf(LogLevel::Error, "    TEST FAILED");
+      ++*failed;
+      break;
+    case kPassed:
+      ++*passed;
+      break;
+  }
+}
+
+}  // namespace cvr::cpu::test

@@ -1,0 +1,127 @@
+#include "calvora/cpu/stack_walker.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "calvora/cpu/backend/code_cache.h"
+#include "calvora/memory/fault_dispatcher.h"
+
+namespace cvr::cpu {
+namespace {
+
+// A code cache over a plain buffer that holds no function.
+class EmptyCodeCache : public backend::CodeCache {
+ public:
+  std::wstring MappingName() const override { return L"test"; }
+  uintptr_t BaseAddress() const override { return reinterpret_cast<uintptr_t>(bytes_); }
+  size_t TotalSize() const override { return sizeof(bytes_); }
+  GuestFunction* FindFunction(uintptr_t) const override { return nullptr; }
+
+ private:
+  uint8_t bytes_[4096] = {};
+};
+
+TEST(StackWalkerTest, AddressInCodeCacheOutsideEveryFunctionIsABareGuestFrame) {
+  EmptyCodeCache cache;
+  auto walker = StackWalker::Create(&cache);
+  ASSERT_NE(walker, nullptr);
+  uint64_t address = cache.BaseAddress() + 0x40;
+  StackFrame frame;
+  std::memset(&frame, 0xCC, sizeof(frame));
+  ASSERT_TRUE(walker->DescribeFrames(&address, &frame, 1));
+  EXPECT_EQ(frame.type, StackFrameType::kGuest);
+  EXPECT_EQ(frame.host_address, address);
+  EXPECT_EQ(frame.guest_function, nullptr);
+  EXPECT_EQ(frame.guest_address, 0u);
+}
+
+TEST(StackWalkerTest, HostAddressResolvesToItsSymbol) {
+  EmptyCodeCache cache;
+  auto walker = StackWalker::Create(&cache);
+  ASSERT_NE(walker, nullptr);
+  // A shared-library function has a dynamic symbol to find.
+  uint64_t start = reinterpret_cast<uint64_t>(&std::qsort);
+  uint64_t address = start + 1;
+  StackFrame frame;
+  ASSERT_TRUE(walker->DescribeFrames(&address, &frame, 1));
+  EXPECT_EQ(frame.type, StackFrameType::kHost);
+  EXPECT_EQ(frame.host_address, address);
+  EXPECT_EQ(frame.host_symbol_address, start);
+  EXPECT_STREQ(frame.name, "qsort");
+}
+
+TEST(StackWalkerTest, UnknownHostAddressHasNoSymbol) {
+  auto walker = StackWalker::Create(nullptr);
+  ASSERT_NE(walker, nullptr);
+  uint64_t address = 0x10;
+  StackFrame frame;
+  ASSERT_TRUE(walker->DescribeFrames(&address, &frame, 1));
+  EXPECT_EQ(frame.type, StackFrameType::kHost);
+  EXPECT_EQ(frame.host_symbol_address, 0u);
+  EXPECT_EQ(frame.name[0], '\0');
+}
+
+// Once the walker that named a code cache is gone, addresses in that range
+// are no longer taken for generated code.
+TEST(StackWalkerTest, DestroyedWalkerForgetsItsCodeRange) {
+  EmptyCodeCache cache;
+  uint64_t address = cache.BaseAddress();
+  { auto walker = StackWalker::Create(&cache); }
+  auto other = StackWalker::Create(nullptr);
+  StackFrame frame;
+  ASSERT_TRUE(other->DescribeFrames(&address, &frame, 1));
+  EXPECT_EQ(frame.type, StackFrameType::kHost);
+}
+
+__attribute__((noinline)) size_t Walk(StackWalker* walker, std::vector<uint64_t>* frames,
+                                      size_t skip, uint64_t* hash) {
+  frames->assign(32, 0);
+  size_t n = walker->WalkOwnStack(frames->data(), skip, frames->size(), hash);
+  frames->resize(n);
+  asm volatile("" ::: "memory");  // keeps this frame from becoming a tail call
+  return n;
+}
+
+TEST(StackWalkerTest, OwnStackSkipsFramesAndHashesWhatItCaptured) {
+  auto walker = StackWalker::Create(nullptr);
+  std::vector<uint64_t> all, skipped;
+  uint64_t hash_all = 0, hash_again = 0, hash_skipped = 0;
+  ASSERT_GE(Walk(walker.get(), &all, 0, &hash_all), 3u);
+  ASSERT_GE(Walk(walker.get(), &skipped, 1, &hash_skipped), 2u);
+  // The first frame is in Walk itself, the walker's own frame not included.
+  Dl_info info;
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(all[0]), &info), 0);
+  EXPECT_EQ(all.size(), skipped.size() + 1);
+  // Frames above Walk's caller differ only in the return address into this
+  // test body, so compare from the caller's caller on.
+  for (size_t i = 2; i < all.size(); ++i) EXPECT_EQ(all[i], skipped[i - 1]) << i;
+  Walk(walker.get(), &all, 0, &hash_again);
+  EXPECT_NE(hash_all, hash_again);  // a different call site in this body
+  EXPECT_LE(hash_all, 0xFFFFFFFFull);
+}
+
+TEST(StackWalkerTest, OwnStackStopsAtTheMaximum) {
+  auto walker = StackWalker::Create(nullptr);
+  uint64_t frames[2] = {};
+  EXPECT_EQ(walker->WalkOwnStack(frames, 0, 2, nullptr), 2u);
+}
+
+TEST(StackWalkerTest, OtherThreadNeedsAContext) {
+  auto walker = StackWalker::Create(nullptr);
+  uint64_t frames[4] = {};
+  EXPECT_EQ(walker->WalkThreadStack(pthread_self(), frames, 0, 4, nullptr, nullptr), 0u);
+
+  HostContext in = {};
+  in.rip = 0x1234;
+  HostContext out = {};
+  EXPECT_EQ(walker->WalkThreadStack(pthread_self(), frames, 0, 4, &in, &out), 1u);
+  EXPECT_EQ(frames[0], 0x1234u);
+  EXPECT_EQ(out.rip, 0x1234u);
+}
+
+}  // namespace
+}  // namespace cvr::cpu
