@@ -115,8 +115,17 @@ FileLogSink::FileLogSink(const EntryDescriptor& descriptor, size_t ring_capacity
     path = descriptor.name + L".log";
   }
   file_path_ = WideToUtf8(path);
-  file_ = OpenFileStream(path, "wt");
-  owns_file_ = file_ != nullptr;
+  // The standard streams are shared as they are: opening /dev/stdout anew
+  // would truncate a redirected output file and race the program's own
+  // writes to it.
+  if (file_path_ == "/dev/stdout") {
+    file_ = stdout;
+  } else if (file_path_ == "/dev/stderr") {
+    file_ = stderr;
+  } else {
+    file_ = OpenFileStream(path, "wt");
+    owns_file_ = file_ != nullptr;
+  }
   if (!file_) {
     std::fprintf(stderr, "FileLogSink: cannot open log file %s (%s); logging to standard error\n",
                  file_path_.c_str(), std::strerror(errno));
