@@ -1,0 +1,227 @@
+// Simplification, memory-sequence combination and dead-code elimination.
+#include <gtest/gtest.h>
+
+#include "calvora/cpu/compiler/passes/dead_code_elimination_pass.h"
+#include "calvora/cpu/compiler/passes/memory_sequence_combination_pass.h"
+#include "calvora/cpu/compiler/passes/pass_test_util.h"
+#include "calvora/cpu/compiler/passes/simplification_pass.h"
+
+namespace cvr::cpu::compiler::passes {
+namespace {
+
+using namespace hir;
+using testing::PassCase;
+using testing::RunPasses;
+
+HIRValue* R3(HIRBuilder& b) { return b.LoadContext(0x38, HIRTypeCode::I64); }
+HIRValue* W3(HIRBuilder& b) { return b.LoadContext(0x38, HIRTypeCode::I32); }
+HIRValue* Address(HIRBuilder& b) { return b.LoadContext(0x40, HIRTypeCode::I64); }
+
+class SimplificationTest : public ::testing::TestWithParam<PassCase> {};
+
+TEST_P(SimplificationTest, Simplifies) {
+  EXPECT_EQ(GetParam().expected,
+            RunPasses(GetParam().build, std::make_unique<SimplificationPass>()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SimplificationTest,
+    ::testing::Values(
+        PassCase{"TruncateOfSignExtendIsTheSource",
+                 [](HIRBuilder& b) {
+                   HIRValue* x = W3(b);
+                   HIRValue* wide = b.SignExtend(x, HIRTypeCode::I64);
+                   b.StoreContext(0x48, b.Truncate(wide, HIRTypeCode::I32));
+                 },
+                 "<entry>:\n"
+                 "  v0.i32 = load_context +56\n"
+                 "  v1.i64 = sign_extend v0.i32\n"
+                 "  v2.i32 = assign v0.i32\n"
+                 "  store_context +72, v0.i32\n"},
+        PassCase{"TruncateNarrowerThanSourceStays",
+                 [](HIRBuilder& b) {
+                   HIRValue* wide = b.ZeroExtend(W3(b), HIRTypeCode::I64);
+                   b.StoreContext(0x48, b.Truncate(wide, HIRTypeCode::I16));
+                 },
+                 "<entry>:\n"
+                 "  v0.i32 = load_context +56\n"
+                 "  v1.i64 = zero_extend v0.i32\n"
+                 "  v2.i16 = truncate v1.i64\n"
+                 "  store_context +72, v2.i16\n"},
+        PassCase{"SwapOfSwapThroughAssign",
+                 [](HIRBuilder& b) {
+                   HIRValue* once = b.ByteSwap(W3(b));
+                   b.StoreContext(0x48, b.ByteSwap(b.Assign(once)));
+                 },
+                 "<entry>:\n"
+                 "  v0.i32 = load_context +56\n"
+                 "  v1.i32 = byte_swap v0.i32\n"
+                 "  v2.i32 = assign v1.i32\n"
+                 "  v3.i32 = assign v0.i32\n"
+                 "  store_context +72, v0.i32\n"},
+        PassCase{"OperandsSkipAssignChains",
+                 [](HIRBuilder& b) {
+                   HIRValue* x = R3(b);
+                   HIRValue* copy = b.Assign(b.Assign(x));
+                   b.StoreContext(0x48, b.Add(copy, copy));
+                 },
+                 "<entry>:\n"
+                 "  v0.i64 = load_context +56\n"
+                 "  v1.i64 = assign v0.i64\n"
+                 "  v2.i64 = assign v0.i64\n"
+                 "  v3.i64 = add v0.i64, v0.i64\n"
+                 "  store_context +72, v3.i64\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class MemorySequenceCombinationTest : public ::testing::TestWithParam<PassCase> {};
+
+TEST_P(MemorySequenceCombinationTest, Combines) {
+  EXPECT_EQ(GetParam().expected,
+            RunPasses(GetParam().build, std::make_unique<MemorySequenceCombinationPass>()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MemorySequenceCombinationTest,
+    ::testing::Values(
+        PassCase{"SwapAfterLoadBecomesFlag",
+                 [](HIRBuilder& b) {
+                   HIRValue* v = b.Load(Address(b), HIRTypeCode::I32);
+                   b.StoreContext(0x48, b.ByteSwap(v));
+                 },
+                 "<entry>:\n"
+                 "  v0.i64 = load_context +64\n"
+                 "  v1.i32 = load.1 v0.i64\n"
+                 "  v2.i32 = assign v1.i32\n"
+                 "  store_context +72, v2.i32\n"},
+        PassCase{"LoadWithOtherUserUnchanged",
+                 [](HIRBuilder& b) {
+                   HIRValue* v = b.Load(Address(b), HIRTypeCode::I32);
+                   b.StoreContext(0x48, b.ByteSwap(v));
+                   b.StoreContext(0x50, v);
+                 },
+                 "<entry>:\n"
+                 "  v0.i64 = load_context +64\n"
+                 "  v1.i32 = load v0.i64\n"
+                 "  v2.i32 = byte_swap v1.i32\n"
+                 "  store_context +72, v2.i32\n"
+                 "  store_context +80, v1.i32\n"},
+        PassCase{"UnusedLoadUnchanged",
+                 [](HIRBuilder& b) { b.Load(Address(b), HIRTypeCode::I64); },
+                 "<entry>:\n"
+                 "  v0.i64 = load_context +64\n"
+                 "  v1.i64 = load v0.i64\n"},
+        PassCase{"SwapBeforeStoreBecomesFlag",
+                 [](HIRBuilder& b) {
+                   HIRValue* address = Address(b);
+                   b.Store(address, b.ByteSwap(b.Assign(R3(b))));
+                 },
+                 "<entry>:\n"
+                 "  v0.i64 = load_context +64\n"
+                 "  v1.i64 = load_context +56\n"
+                 "  v2.i64 = assign v1.i64\n"
+                 "  v3.i64 = byte_swap v2.i64\n"
+                 "  store.1 v0.i64, v2.i64\n"},
+        PassCase{"StoreOfConstantUnchanged",
+                 [](HIRBuilder& b) { b.Store(Address(b), b.LoadConstantInt32(5)); },
+                 "<entry>:\n"
+                 "  v1.i64 = load_context +64\n"
+                 "  store v1.i64, 5\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// load_mmio of the given value (the mapping pointer does not matter here).
+HIRValue* LoadMmio(HIRBuilder& b) {
+  HIRValue* dest = b.NewValue(HIRTypeCode::I32);
+  HIRInstruction* instr = b.AppendInstruction(HIROpcode::LoadMmio, 0, dest);
+  instr->src1.offset = 0;
+  instr->src2.offset = 0x7FC80000;
+  return dest;
+}
+
+class DeadCodeEliminationTest : public ::testing::TestWithParam<PassCase> {};
+
+TEST_P(DeadCodeEliminationTest, Removes) {
+  EXPECT_EQ(GetParam().expected,
+            RunPasses(GetParam().build, std::make_unique<DeadCodeEliminationPass>()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeadCodeEliminationTest,
+    ::testing::Values(
+        PassCase{"UnusedChainDiesBackToItsAddress",
+                 [](HIRBuilder& b) {
+                   HIRValue* v = b.Load(Address(b), HIRTypeCode::I64);
+                   b.Add(v, b.LoadConstantInt64(1));
+                   b.StoreContext(0x48, R3(b));
+                 },
+                 "<entry>:\n"
+                 "  v4.i64 = load_context +56\n"
+                 "  store_context +72, v4.i64\n"},
+        PassCase{"SharedSourceSurvives",
+                 [](HIRBuilder& b) {
+                   HIRValue* address = Address(b);
+                   b.Load(address, HIRTypeCode::I64);
+                   b.StoreContext(0x48, address);
+                 },
+                 "<entry>:\n"
+                 "  v0.i64 = load_context +64\n"
+                 "  store_context +72, v0.i64\n"},
+        PassCase{"VolatileSourceNeverRemoved",
+                 [](HIRBuilder& b) {
+                   HIRValue* old = b.AtomicExchange(Address(b), R3(b));
+                   b.Neg(old);
+                 },
+                 "<entry>:\n"
+                 "  v0.i64 = load_context +56\n"
+                 "  v1.i64 = load_context +64\n"
+                 "  v2.i64 = atomic_exchange v1.i64, v0.i64\n"},
+        PassCase{"MmioLoadSourceNeverRemoved",
+                 [](HIRBuilder& b) { b.Neg(LoadMmio(b)); },
+                 "<entry>:\n"
+                 "  v0.i32 = load_mmio +<ptr>, +2143813632\n"},
+        PassCase{"UnusedMmioLoadStays",
+                 [](HIRBuilder& b) { LoadMmio(b); },
+                 "<entry>:\n"
+                 "  v0.i32 = load_mmio +<ptr>, +2143813632\n"},
+        PassCase{"AssignDissolvedIntoUsers",
+                 [](HIRBuilder& b) {
+                   HIRValue* copy = b.Assign(R3(b));
+                   b.StoreContext(0x48, copy);
+                   b.Store(Address(b), copy);
+                 },
+                 "<entry>:\n"
+                 "  v0.i64 = load_context +56\n"
+                 "  store_context +72, v0.i64\n"
+                 "  v2.i64 = load_context +64\n"
+                 "  store v2.i64, v0.i64\n"},
+        PassCase{"InstructionsWithoutResultStay",
+                 [](HIRBuilder& b) {
+                   b.StoreContext(0x48, R3(b));
+                   b.Store(Address(b), b.LoadConstantInt32(1));
+                   b.CallIndirect(b.LoadContext(0x10, HIRTypeCode::I64));
+                 },
+                 "<entry>:\n"
+                 "  v0.i64 = load_context +56\n"
+                 "  store_context +72, v0.i64\n"
+                 "  v2.i64 = load_context +64\n"
+                 "  store v2.i64, 1\n"
+                 "  v3.i64 = load_context +16\n"
+                 "  call_indirect v3.i64\n"},
+        PassCase{"NopsStayWhenNothingDied",
+                 [](HIRBuilder& b) {
+                   b.AppendInstruction(HIROpcode::Nop, 0);
+                   b.StoreContext(0x48, R3(b));
+                 },
+                 "<entry>:\n"
+                 "  nop\n"
+                 "  v0.i64 = load_context +56\n"
+                 "  store_context +72, v0.i64\n"},
+        PassCase{"NopsGoWhenSomethingDied",
+                 [](HIRBuilder& b) {
+                   b.AppendInstruction(HIROpcode::Nop, 0);
+                   R3(b);
+                 },
+                 "<entry>:\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace cvr::cpu::compiler::passes
