@@ -4,23 +4,15 @@
 
 namespace cvr::cpu::hir {
 
-namespace {
-// Hands the unused slack back when the arena can take it.
-template <typename Arena>
-void GiveBack(Arena* arena, size_t bytes) {
-  if constexpr (requires(Arena& a) { a.ReleaseTail(bytes); }) {
-    if (bytes) arena->ReleaseTail(bytes);
-  }
-}
-}  // namespace
-
 void* ArenaAllocAligned(ChunkArena* arena, size_t size, size_t alignment) {
-  // Over-allocate by the alignment slack; the arena promises no alignment.
+  // Over-allocate by the alignment slack, whatever the arena's own alignment,
+  // and hand the unused part back.
   size_t slack = alignment - 1;
   uint8_t* p = static_cast<uint8_t*>(arena->Alloc(size + slack));
   uintptr_t raw = reinterpret_cast<uintptr_t>(p);
   uintptr_t aligned = (raw + slack) & ~uintptr_t(slack);
-  GiveBack(arena, slack - (aligned - raw));
+  size_t unused = slack - (aligned - raw);
+  if (unused) arena->ReleaseTail(unused);
   return reinterpret_cast<void*>(aligned);
 }
 

@@ -1,5 +1,6 @@
 #include "calvora/cpu/hir/hir_builder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -9,19 +10,6 @@
 namespace cvr::cpu::hir {
 
 namespace {
-
-// The arena's rewind, when it has one; otherwise a fresh arena does the
-// same job at the cost of giving the chunks back to the heap.
-template <typename Arena>
-void RewindArena(std::unique_ptr<Arena>& arena, size_t chunk_size) {
-  if constexpr (requires(Arena& a) { a.Rewind(); }) {
-    arena->Rewind();
-  } else if constexpr (requires(Arena& a) { a.Reset(); }) {
-    arena->Reset();
-  } else {
-    arena = std::make_unique<Arena>(chunk_size);
-  }
-}
 
 bool IsTerminator(const HIRInstruction* instr) {
   if (!instr) return false;
@@ -46,7 +34,7 @@ void HIRBuilder::Clear() {
   first_block_ = nullptr;
   last_block_ = nullptr;
   current_block_ = nullptr;
-  RewindArena(arena_, kArenaChunkSize);
+  arena_->Rewind();
 }
 
 void* HIRBuilder::Alloc(size_t size, size_t alignment) {
@@ -293,12 +281,19 @@ HIRInstruction* HIRBuilder::CommentFormat(const char* format, ...) {
 }
 
 HIRInstruction* HIRBuilder::CommentFormatList(const char* format, va_list args) {
-  // Formatted on the stack and copied at its exact length: the same as
-  // taking 1024 bytes from the arena and giving the unused tail back.
-  char text[1024];
-  int n = std::vsnprintf(text, sizeof(text), format, args);
-  if (n < 0) return nullptr;  // formatting failed: nothing is kept
-  return Comment(text);
+  constexpr size_t kBlock = 1024;
+  char* text = static_cast<char*>(arena_->Alloc(kBlock));
+  int n = std::vsnprintf(text, kBlock, format, args);
+  if (n <= 0) {
+    // Failed or empty: nothing is appended and the block goes back.
+    arena_->ReleaseTail(kBlock);
+    return nullptr;
+  }
+  size_t stored = std::min<size_t>(static_cast<size_t>(n), kBlock - 1) + 1;
+  arena_->ReleaseTail(kBlock - stored);
+  HIRInstruction* instr = AppendInstruction(HIROpcode::Comment, 0);
+  instr->src1.text = text;
+  return instr;
 }
 
 HIRInstruction* HIRBuilder::SourceOffset(uint64_t guest_address) {

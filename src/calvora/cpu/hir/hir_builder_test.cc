@@ -6,6 +6,8 @@
 #include <string>
 
 #include "calvora/cpu/backend/target_description.h"
+#include "calvora/cpu/chunk_arena.h"
+#include "calvora/cpu/hir/arena.h"
 #include "calvora/cpu/text_buffer.h"
 
 namespace cvr::cpu::hir {
@@ -339,6 +341,20 @@ TEST_F(HIRBuilderTest, RecordsStayAlignedBetweenOddTexts) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(&v->constant) % 16, 0u);
     HIRInstruction* instr = b.Comment("y");
     EXPECT_EQ(reinterpret_cast<uintptr_t>(instr) % alignof(HIRInstruction), 0u);
+  }
+}
+
+TEST(HIRArenaTest, RecordsAlignedInAPackedArena) {
+  // A packed arena places bytes back to back: the records must still land
+  // on their alignment after an odd-length text.
+  ChunkArena arena(0x10000, ChunkArena::kPacked);
+  for (int i = 1; i < 20; ++i) {
+    arena.Alloc(static_cast<size_t>(i));
+    HIRValue* v = ArenaNew<HIRValue>(&arena);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(v) % 16, 0u);
+    EXPECT_EQ(v->reg_set, nullptr);
+    char* t = ArenaCopyText(&arena, "abc");
+    EXPECT_STREQ(t, "abc");
   }
 }
 
