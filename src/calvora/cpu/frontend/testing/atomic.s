@@ -1,0 +1,128 @@
+# Load-and-reserve / store-conditional pairs: the successful path, read
+# back through CR0 (EQ set on success) and memory, and the usual retry
+# loops built on them.
+    .machine ppc64
+    .text
+
+test_lwarx_stwcx_success:
+    #_ MEMORY_IN 10001000 00 00 00 29
+    #_ REGISTER_IN r4 0x10001000
+    lwarx r3, 0, r4
+    addi r5, r3, 1
+    stwcx. r5, 0, r4
+    mfcr r6
+    blr
+    #_ REGISTER_OUT r3 0x29
+    #_ REGISTER_OUT r6 0x20000000
+    #_ MEMORY_OUT 10001000 00 00 00 2A
+
+test_lwarx_zero_extends:
+    #_ MEMORY_IN 10001004 FF FF FF FE
+    #_ REGISTER_IN r4 0x10001000
+    #_ REGISTER_IN r5 4
+    lwarx r3, r4, r5
+    stwcx. r3, r4, r5
+    blr
+    #_ REGISTER_OUT r3 0xFFFFFFFE
+    #_ MEMORY_OUT 10001004 FF FF FF FE
+
+test_atomic_increment_loop:
+    #_ MEMORY_IN 10001010 7F FF FF FF
+    #_ REGISTER_IN r4 0x10001010
+1:
+    lwarx r5, 0, r4
+    addi r5, r5, 1
+    stwcx. r5, 0, r4
+    bne- 1b
+    lwz r3, 0(r4)
+    blr
+    #_ REGISTER_OUT r3 0x80000000
+    #_ MEMORY_OUT 10001010 80 00 00 00
+
+test_atomic_exchange_loop:
+    #_ MEMORY_IN 10001020 11 22 33 44
+    #_ REGISTER_IN r4 0x10001020
+    #_ REGISTER_IN r5 0x55667788
+1:
+    lwarx r3, 0, r4
+    stwcx. r5, 0, r4
+    bne- 1b
+    blr
+    #_ REGISTER_OUT r3 0x11223344
+    #_ MEMORY_OUT 10001020 55 66 77 88
+
+test_compare_and_swap_match:
+    #_ MEMORY_IN 10001030 00 00 00 05
+    #_ REGISTER_IN r4 0x10001030
+    #_ REGISTER_IN r5 5             # expected
+    #_ REGISTER_IN r6 9             # new value
+    li r3, 0
+1:
+    lwarx r7, 0, r4
+    cmpw r7, r5
+    bne- 2f
+    stwcx. r6, 0, r4
+    bne- 1b
+    li r3, 1
+2:
+    blr
+    #_ REGISTER_OUT r3 1
+    #_ MEMORY_OUT 10001030 00 00 00 09
+
+test_compare_and_swap_mismatch:
+    #_ MEMORY_IN 10001030 00 00 00 06
+    #_ REGISTER_IN r4 0x10001030
+    #_ REGISTER_IN r5 5
+    #_ REGISTER_IN r6 9
+    li r3, 0
+1:
+    lwarx r7, 0, r4
+    cmpw r7, r5
+    bne- 2f
+    stwcx. r6, 0, r4
+    bne- 1b
+    li r3, 1
+2:
+    blr
+    #_ REGISTER_OUT r3 0
+    #_ REGISTER_OUT r7 6
+    #_ MEMORY_OUT 10001030 00 00 00 06
+
+test_ldarx_stdcx_success:
+    #_ MEMORY_IN 10001040 01 23 45 67 89 AB CD EF
+    #_ REGISTER_IN r4 0x10001040
+    ldarx r3, 0, r4
+    not r5, r3
+    stdcx. r5, 0, r4
+    mfcr r6
+    blr
+    #_ REGISTER_OUT r3 0x0123456789ABCDEF
+    #_ REGISTER_OUT r6 0x20000000
+    #_ MEMORY_OUT 10001040 FE DC BA 98 76 54 32 10
+
+test_atomic_add_doubleword_loop:
+    #_ MEMORY_IN 10001048 00 00 00 00 FF FF FF FF
+    #_ REGISTER_IN r4 0x10001000
+    #_ REGISTER_IN r5 0x48
+1:
+    ldarx r6, r4, r5
+    addi r6, r6, 1
+    stdcx. r6, r4, r5
+    bne- 1b
+    ld r3, 0x48(r4)
+    blr
+    #_ REGISTER_OUT r3 0x0000000100000000
+    #_ MEMORY_OUT 10001048 00 00 00 01 00 00 00 00
+
+test_stwcx_sets_only_cr0:
+    #_ MEMORY_IN 10001050 00 00 00 00
+    #_ REGISTER_IN r4 0x10001050
+    #_ REGISTER_IN r7 0x0EEEEEEE
+    mtcrf 0xFF, r7
+    lwarx r5, 0, r4
+    stwcx. r7, 0, r4
+    mfcr r3
+    sync
+    blr
+    #_ REGISTER_OUT r3 0x2EEEEEEE
+    #_ MEMORY_OUT 10001050 0E EE EE EE
