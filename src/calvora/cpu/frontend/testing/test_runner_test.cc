@@ -18,6 +18,7 @@
 #include "calvora/cpu/module.h"
 #include "calvora/cpu/stack_walker.h"
 #include "calvora/cpu/translation_service.h"
+#include "calvora/memory/fault_dispatcher.h"
 #include "calvora/memory/memory.h"
 
 DECLARE_string(test_path);
@@ -44,6 +45,9 @@ class FakeFunction : public GuestFunction {
   uint8_t* CodeStart() const override { return nullptr; }
   size_t CodeLength() const override { return 0; }
   bool InvokeTranslated(GuestThread* thread, uint32_t) override {
+    // Faults below must pass through the fixture's fault dispatcher before
+    // they reach the runner's guard.
+    dispatcher_seen_ = dispatcher_seen_ || FaultDispatcher::callback_count() > 0;
     GuestContext* context = thread->context();
     switch (op) {
       case kAddOneToR3:
@@ -73,6 +77,7 @@ class FakeFunction : public GuestFunction {
     return true;
   }
   uint32_t op = 0;
+  static inline bool dispatcher_seen_ = false;
 };
 
 class FakeFrontend : public TranslationService {
@@ -85,6 +90,11 @@ class FakeFrontend : public TranslationService {
     word = __builtin_bswap32(word);
     if (word == kUntranslatable) return false;
     static_cast<FakeFunction*>(function)->op = word;
+    FunctionListings* listings = NewFunctionListings();
+    char text[32];
+    int n = std::snprintf(text, sizeof(text), "fake op %u", word);
+    listings->source = DuplicateListingText(text, n);
+    function->SetListings(listings);
     return true;
   }
 };
@@ -272,8 +282,10 @@ TEST_F(RunTestFilesTest, EveryCaseRunsAndTheReportCountsThem) {
              "test_pass_after_faults:\n"
              "  #_ MEMORY_IN 10001000 0102\n"
              "  #_ REGISTER_OUT r3 1\n");
+  FakeFunction::dispatcher_seen_ = false;
   EXPECT_FALSE(Run());
   SCOPED_TRACE(log_);
+  EXPECT_TRUE(FakeFunction::dispatcher_seen_);
 
   EXPECT_TRUE(Logged("Register r3 assert failed:"));
   EXPECT_TRUE(Logged("  Expected: r3 == 0x10"));
@@ -289,6 +301,10 @@ TEST_F(RunTestFilesTest, EveryCaseRunsAndTheReportCountsThem) {
   EXPECT_TRUE(Logged("    TEST FAILED (ARITHMETIC FAULT, instruction "));
   EXPECT_TRUE(Logged("    TEST FAILED (BREAKPOINT, instruction "));
   EXPECT_TRUE(Logged("Entry function not found"));
+  // Listings are dumped for the cases whose checks failed, and only those.
+  EXPECT_EQ(Count("PPC:\nfake op "), 2u);
+  EXPECT_TRUE(Logged("PPC:\nfake op 1\n"));
+  EXPECT_TRUE(Logged("PPC:\nfake op 2\n"));
   EXPECT_TRUE(Logged("Test setup failed"));
   // The last case ran after all the faults and passed.
   EXPECT_TRUE(Logged("  - pass_after_faults"));
@@ -312,6 +328,29 @@ TEST_F(RunTestFilesTest, AllPassingIsSuccess) {
   EXPECT_LT(a, b);
   EXPECT_LT(second, first);
   EXPECT_LT(first, b);
+}
+
+TEST_F(RunTestFilesTest, EntryTakesTheFirstArgumentAsSuiteAndAnswersTheExitCode) {
+  GuestCpu::SetFactoriesForTesting(FakeFactories());
+  WriteSuite("good", {{"one", kAddOneToR3}}, "test_one:\n  #_ REGISTER_OUT r3 1\n");
+  WriteSuite("bad", {{"one", kAddOneToR3}}, "test_one:\n  #_ REGISTER_OUT r3 7\n");
+  const struct {
+    std::vector<std::wstring> args;
+    int exit_code;
+  } cases[] = {
+      {{L"prog"}, 1},                       // every suite: bad fails
+      {{L"prog", L"good"}, 0},
+      {{L"prog", L"good", L"bad"}, 0},      // further arguments are ignored
+      {{L"prog", L"bad"}, 1},
+      {{L"prog", L"nosuch"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.size() > 1 ? WideToUtf8(c.args[1]) : "(all)");
+    ::testing::internal::CaptureStderr();
+    int exit_code = TestEntry(c.args);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(exit_code, c.exit_code);
+  }
 }
 
 }  // namespace
