@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "calvora/cpu/backend/code_cache.h"
+#include "calvora/cpu/function.h"
 #include "calvora/memory/fault_dispatcher.h"
 
 namespace cvr::cpu {
@@ -37,6 +38,73 @@ TEST(StackWalkerTest, AddressInCodeCacheOutsideEveryFunctionIsABareGuestFrame) {
   EXPECT_EQ(frame.host_address, address);
   EXPECT_EQ(frame.guest_function, nullptr);
   EXPECT_EQ(frame.guest_address, 0u);
+}
+
+// A function whose code sits at a given place in a fake cache.
+class PlacedFunction : public GuestFunction {
+ public:
+  PlacedFunction(uint32_t address, uint8_t* code, size_t length)
+      : GuestFunction(nullptr, address), code_(code), length_(length) {}
+  uint8_t* CodeStart() const override { return code_; }
+  size_t CodeLength() const override { return length_; }
+  bool InvokeTranslated(GuestThread*, uint32_t) override { return false; }
+
+ private:
+  uint8_t* code_;
+  size_t length_;
+};
+
+class TwoFunctionCodeCache : public EmptyCodeCache {
+ public:
+  TwoFunctionCodeCache()
+      : translated_(0x80000000, Code() + 0x100, 0x100), builtin_(0xFFFF0000, Code() + 0x200, 0x10) {
+    translated_.source_map() = {{0x80000000, 0, 0x00}, {0x80000004, 0, 0x10},
+                                {0x80000008, 0, 0x20}};
+    builtin_.set_role(FunctionRole::kHostBuiltin);
+  }
+  GuestFunction* FindFunction(uintptr_t host_address) const override {
+    for (const PlacedFunction* f : {&translated_, &builtin_}) {
+      uintptr_t start = reinterpret_cast<uintptr_t>(f->CodeStart());
+      if (host_address >= start && host_address < start + f->CodeLength()) {
+        return const_cast<PlacedFunction*>(f);
+      }
+    }
+    return nullptr;
+  }
+  uint8_t* Code() const { return reinterpret_cast<uint8_t*>(BaseAddress()); }
+
+  PlacedFunction translated_;
+  PlacedFunction builtin_;
+};
+
+TEST(StackWalkerTest, CodeCacheAddressesResolveToGuestFunctionAndAddress) {
+  TwoFunctionCodeCache cache;
+  auto walker = StackWalker::Create(&cache);
+  ASSERT_NE(walker, nullptr);
+  uintptr_t base = cache.BaseAddress();
+  const struct {
+    uint64_t host_address;
+    const Function* function;
+    uint32_t guest_address;
+  } cases[] = {
+      {base + 0x100, &cache.translated_, 0x80000000},
+      {base + 0x115, &cache.translated_, 0x80000004},
+      {base + 0x1FF, &cache.translated_, 0x80000008},
+      // A builtin has no guest code: the function, but no guest address.
+      {base + 0x204, &cache.builtin_, 0},
+      {base + 0x300, nullptr, 0},
+  };
+  std::vector<uint64_t> addresses;
+  for (const auto& c : cases) addresses.push_back(c.host_address);
+  std::vector<StackFrame> frames(addresses.size());
+  ASSERT_TRUE(walker->DescribeFrames(addresses.data(), frames.data(), addresses.size()));
+  for (size_t i = 0; i < addresses.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(frames[i].type, StackFrameType::kGuest);
+    EXPECT_EQ(frames[i].host_address, cases[i].host_address);
+    EXPECT_EQ(frames[i].guest_function, cases[i].function);
+    EXPECT_EQ(frames[i].guest_address, cases[i].guest_address);
+  }
 }
 
 TEST(StackWalkerTest, HostAddressResolvesToItsSymbol) {
