@@ -43,8 +43,14 @@ std::string ResultText(const HIRValue* v) {
   return buf;
 }
 
-std::string F32(float f) { return ResultText(&*[&] { static HIRValue v; v.SetConstant(f); return &v; }()); }
-std::string F64(double d) { return ResultText(&*[&] { static HIRValue v; v.SetConstant(d); return &v; }()); }
+template <typename F>
+std::string FloatText(F f) {
+  HIRValue v{};
+  v.SetConstant(f);
+  return ResultText(&v);
+}
+std::string F32(float f) { return FloatText(f); }
+std::string F64(double d) { return FloatText(d); }
 
 // Instruction lines of the dump, without block heads.
 std::string Body(const HIRBuilder& b) {

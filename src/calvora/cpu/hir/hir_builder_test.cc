@@ -7,6 +7,7 @@
 
 #include "calvora/cpu/backend/target_description.h"
 #include "calvora/cpu/chunk_arena.h"
+#include "calvora/cpu/function.h"
 #include "calvora/cpu/hir/arena.h"
 #include "calvora/cpu/text_buffer.h"
 
@@ -24,6 +25,15 @@ int UseCount(const HIRValue* v) {
   for (const HIRUse* u = v->use_head; u; u = u->next) ++n;
   return n;
 }
+
+// A function symbol as the dump names it; never called here.
+class NamedFunction : public cvr::cpu::Function {
+ public:
+  explicit NamedFunction(const char* name) : Function(nullptr, 0x80000100) { set_name(name); }
+
+ protected:
+  bool CallImpl(cvr::cpu::GuestThread*, uint32_t) override { return false; }
+};
 
 class HIRBuilderTest : public ::testing::Test {
  protected:
@@ -53,6 +63,9 @@ TEST_F(HIRBuilderTest, DumpOfOperandKindsAndConstants) {
   b.Store(r, b.LoadConstantVec128(v));                        // v8
   b.Store(r, n);
   b.Swizzle(b.LoadContext(0x100, HIRTypeCode::V128), HIRTypeCode::I32, 0x1B);  // v9, v10
+  NamedFunction callee("callee"), unnamed("");
+  b.CallExtern(&callee);
+  b.CallTrue(b.LoadContext(0, HIRTypeCode::I8), &unnamed, 0);  // v11
   b.Call(nullptr, kHIRCallTail);
   EXPECT_EQ(DumpOf(b),
             "<entry>:\n"
@@ -68,6 +81,11 @@ TEST_F(HIRBuilderTest, DumpOfOperandKindsAndConstants) {
             "  store v0.i64, FFFFFF80\n"
             "  v9.v128 = load_context +256\n"
             "  v10.v128 = swizzle.2 v9.v128, +27\n"
+            "  call_extern callee\n"
+            "<block1>:\n"
+            "  v11.i8 = load_context +0\n"
+            "  call_true v11.i8, <fn>\n"
+            "<block2>:\n"
             "  call.2 <fn>\n");
 }
 
