@@ -149,6 +149,32 @@ TEST_F(LogSinkTest, FailedFormatLogsTheRawFormat) {
   EXPECT_EQ(text.substr(FileLogSink::kPrefixSize), "cannot print %ls\n");
 }
 
+TEST_F(LogSinkTest, FatalExitWritesOutTheLogBeforeTheProcessEnds) {
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child keeps path_
+  EXPECT_EXIT(
+      {
+        StartSink();
+        ASSERT_NE(sink_->writer_thread(), nullptr);
+        // Keep the writer from draining: every record is still queued when
+        // FatalExit runs, which must write them out itself.
+        threading::Fence parked;
+        sink_->writer_thread()->QueueCallback([&parked] {
+          parked.Signal();
+          for (;;) threading::Sleep(std::chrono::hours(1), false);
+        });
+        parked.Wait();
+        for (int i = 0; i < 100; ++i) LogPrintf(LogLevel::Info, "line %d", i);
+        FatalExit("giving up after %d lines", 100);
+      },
+      ::testing::ExitedWithCode(1), "");
+  std::string text = ReadFile(path_);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 101);
+  const std::string last = "giving up after 100 lines\n";
+  ASSERT_GE(text.size(), last.size());
+  EXPECT_EQ(text.substr(text.size() - last.size()), last);
+  EXPECT_NE(text.find("X> "), std::string::npos);
+}
+
 TEST_F(LogSinkTest, WithoutLogFileTheProgramNameNamesTheFile) {
   FLAGS_log_file = "";
   char saved_cwd[4096];

@@ -258,8 +258,17 @@ bool FileLogSink::Flush(std::chrono::milliseconds timeout) {
     flush_requested_ = true;
   }
   event_->Set();
-  std::unique_lock<std::mutex> lock(progress_mutex_);
-  return progress_cond_.wait_for(lock, timeout, [&] { return flushed_ >= target; });
+  {
+    std::unique_lock<std::mutex> lock(progress_mutex_);
+    if (progress_cond_.wait_for(lock, timeout, [&] { return flushed_ >= target; })) return true;
+  }
+  // The writer is stuck: write out the rest here, unless it is stuck in the
+  // middle of a batch.
+  std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+  if (!lock.owns_lock()) return false;
+  DrainLocked();
+  std::fflush(file_);
+  return true;
 }
 
 }  // namespace cvr

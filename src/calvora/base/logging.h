@@ -64,8 +64,11 @@ class FileLogSink {
   void EnqueueRecord(uint32_t thread_id, LogLevel level, const char* text, size_t length);
 
   // Waits until every record queued before the call is in the file and the
-  // file is flushed; false when the writer did not manage within the time.
+  // file is flushed. When the writer does not manage within the time, the
+  // caller writes out what is left itself if it can; false when it cannot.
   bool Flush(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+  threading::Thread* writer_thread() const { return writer_.get(); }
 
   // Whether a record of `length` text bytes may go into a ring with
   // `free_space` bytes free (it must leave at least one byte free).
