@@ -88,7 +88,11 @@ class LinuxStackWalker : public StackWalker {
   __attribute__((noinline)) size_t WalkOwnStack(uint64_t* frame_host_addresses,
                                                 size_t frame_offset, size_t frame_count,
                                                 uint64_t* out_stack_hash) override {
-    UnwindState state = {frame_host_addresses, frame_offset + 1, frame_count, 0};
+    // The same bound as the system capture this stands in for.
+    constexpr size_t kMaxCapture = 0xFFFE;
+    size_t capacity =
+        frame_offset >= kMaxCapture ? 0 : std::min(frame_count, kMaxCapture - frame_offset);
+    UnwindState state = {frame_host_addresses, frame_offset + 1, capacity, 0};
     _Unwind_Backtrace(&CollectFrame, &state);
     if (out_stack_hash) {
       uint32_t hash = 2166136261u;
