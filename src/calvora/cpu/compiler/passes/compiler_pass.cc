@@ -31,9 +31,7 @@ void PassRunner::AddPass(std::unique_ptr<CompilerPass> pass) {
 
 bool PassRunner::Compile(hir::HIRBuilder* builder) {
   for (auto& pass : passes_) {
-    // A fresh arena takes no chunk until something allocates from it, so
-    // this costs nothing for passes that use no scratch memory.
-    scratch_arena_ = std::make_unique<ChunkArena>(kScratchChunkSize);
+    scratch_arena_->Rewind();
     if (!pass->Apply(builder)) return false;
   }
   return true;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "calvora/cpu/chunk_arena.h"
 #include "calvora/cpu/compiler/passes/compiler_pass.h"
 #include "calvora/cpu/compiler/passes/pass_pipeline.h"
 #include "calvora/cpu/compiler/passes/pass_test_util.h"
@@ -57,6 +58,30 @@ TEST(PassRunnerTest, AllTrueAnswersTrue) {
   HIRBuilder builder;
   EXPECT_TRUE(runner.Compile(&builder));
   EXPECT_EQ(2u, log.size());
+}
+
+// Scratch memory is handed out again from the start for every pass.
+class ScratchPass : public CompilerPass {
+ public:
+  explicit ScratchPass(std::vector<void*>* seen) : seen_(seen) {}
+  bool Apply(HIRBuilder*) override {
+    seen_->push_back(runner()->scratch_arena()->Alloc(64));
+    return true;
+  }
+
+ private:
+  std::vector<void*>* seen_;
+};
+
+TEST(PassRunnerTest, ScratchArenaRewoundBeforeEachPass) {
+  PassRunner runner(nullptr);
+  std::vector<void*> seen;
+  runner.AddPass(std::make_unique<ScratchPass>(&seen));
+  runner.AddPass(std::make_unique<ScratchPass>(&seen));
+  HIRBuilder builder;
+  ASSERT_TRUE(runner.Compile(&builder));
+  ASSERT_EQ(2u, seen.size());
+  EXPECT_EQ(seen[0], seen[1]);
 }
 
 struct PipelineShape {

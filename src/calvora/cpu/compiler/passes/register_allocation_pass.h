@@ -25,6 +25,8 @@ namespace cvr::cpu::compiler::passes {
 // next use is farthest away goes to a local stack slot.
 class RegisterAllocationPass : public CompilerPass {
  public:
+  // Values point at the target's bank entries, so the target must outlive
+  // the HIR this pass allocates (the backend's description does).
   explicit RegisterAllocationPass(const backend::TargetDescription& target);
   ~RegisterAllocationPass() override;
 
