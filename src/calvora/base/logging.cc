@@ -23,6 +23,7 @@ namespace {
 constexpr size_t kThreadBufferSize = 64 * 1024;
 
 std::atomic<FileLogSink*> g_sink{nullptr};
+std::atomic<FatalMessageHandler> g_fatal_handler{nullptr};
 
 struct RecordHeader {
   uint32_t thread_id;
@@ -89,6 +90,8 @@ void FatalExit(const char* format, ...) {
   auto [text, length] = FormatRecord(format, args);
   va_end(args);
   Emit(LogLevel::Fatal, text, length);
+  FatalMessageHandler handler = g_fatal_handler.load();
+  if (handler && !IsConsoleAttached()) handler(text);
   if (FileLogSink* sink = g_sink.load(std::memory_order_acquire)) {
     // Bounded: a wedged writer must not keep the process alive.
     sink->Flush(std::chrono::seconds(2));
@@ -96,6 +99,8 @@ void FatalExit(const char* format, ...) {
   std::fflush(stderr);
   std::exit(1);
 }
+
+void SetFatalMessageHandler(FatalMessageHandler handler) { g_fatal_handler = handler; }
 
 FileLogSink* GetLogSink() { return g_sink.load(std::memory_order_acquire); }
 
