@@ -255,7 +255,9 @@ TEST_F(ValidationTest, WellFormedFunctionPasses) { EXPECT_TRUE(Validate()); }
 
 TEST_F(ValidationTest, InstructionNamingAnotherBlockFails) {
   builder_.first_block()->instr_head->block = builder_.last_block();
+  ::testing::internal::CaptureStderr();
   EXPECT_FALSE(Validate());
+  EXPECT_EQ("", ::testing::internal::GetCapturedStderr());  // silent
 }
 
 TEST_F(ValidationTest, LabelNamingAnotherBlockFails) {

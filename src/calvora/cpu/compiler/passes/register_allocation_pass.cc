@@ -87,26 +87,28 @@ int RegisterAllocationPass::LowestFree(const BankRecord& record) {
 
 void RegisterAllocationPass::ReleaseUsedBy(HIRInstruction* instr) {
   for (auto& record : records_) {
-    std::vector<InUse> kept;
-    std::vector<InUse> advanced;
-    kept.reserve(record->in_use.size());
-    for (InUse entry : record->in_use) {
+    // Entries that stay keep their order; entries that move past this
+    // instruction go to the end, in the order they were met.
+    std::vector<InUse>& entries = record->in_use;
+    advanced_.clear();
+    size_t kept = 0;
+    for (InUse entry : entries) {
       if (entry.next_use && entry.next_use->instr == instr) {
         while (entry.next_use && entry.next_use->instr == instr) {
           entry.next_use = entry.next_use->next;
         }
         if (entry.next_use) {
-          advanced.push_back(entry);
+          advanced_.push_back(entry);
           continue;
         }
       } else if (entry.next_use) {
-        kept.push_back(entry);
+        entries[kept++] = entry;
         continue;
       }
       record->free |= 1u << entry.value->reg_index;
     }
-    kept.insert(kept.end(), advanced.begin(), advanced.end());
-    record->in_use.swap(kept);
+    entries.resize(kept);
+    entries.insert(entries.end(), advanced_.begin(), advanced_.end());
   }
 }
 

@@ -53,6 +53,7 @@ class RegisterAllocationPass : public CompilerPass {
   BankRecord* float_set_ = nullptr;
   BankRecord* vector_set_ = nullptr;
   std::vector<std::unique_ptr<BankRecord>> records_;
+  std::vector<InUse> advanced_;  // scratch of ReleaseUsedBy
 };
 
 }  // namespace cvr::cpu::compiler::passes

@@ -29,7 +29,10 @@ TEST_P(RegisterAllocationTest, Allocates) {
   HIRBuilder builder;
   c.build(builder);
   RegisterAllocationPass pass(c.target);
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(c.result, pass.Apply(&builder));
+  std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(c.result, log.find("Register allocation failed") == std::string::npos) << log;
   EXPECT_EQ(c.expected, testing::DumpText(builder));
 }
 
