@@ -1,5 +1,7 @@
 #include "calvora/cpu/module.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -99,13 +101,14 @@ bool RawModule::LoadFile(const std::wstring& path) {
     LogPrintf(LogLevel::Error, "RawModule::LoadFile unable to open %s", utf8_path.c_str());
     return false;
   }
-  long length = -1;
-  if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
-  if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
+  // Only a regular file has a length to load (a directory opens, too).
+  struct stat info;
+  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
     LogPrintf(LogLevel::Error, "RawModule::LoadFile unable to read %s", utf8_path.c_str());
     std::fclose(file);
     return false;
   }
+  const long length = long(info.st_size);
   const uint32_t base = kLoadAddress;
   BaseHeap* heap = memory_->HeapForAddress(base);
   const uint64_t room = heap ? uint64_t(heap->heap_base()) + heap->heap_size() - base : 0;
