@@ -2,11 +2,17 @@
 
 #include <cxxabi.h>
 #include <dlfcn.h>
+#include <semaphore.h>
+#include <signal.h>
+#include <ucontext.h>
 #include <unwind.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 
 #include <gflags/gflags.h>
@@ -51,12 +57,117 @@ _Unwind_Reason_Code CollectFrame(struct _Unwind_Context* context, void* data) {
   return _URC_NO_REASON;
 }
 
+// Walking another thread: the walker sends the thread a signal, and the
+// thread's handler copies its own interrupted context and unwinds from there
+// into the caller's buffer, then posts the semaphore. One walk at a time.
+//
+// The ticket is generation << 2 | state. The handler only writes after it
+// moved the current generation from pending to running, and a walker that
+// gives up moves it from pending to abandoned, so a late signal (of this or
+// an earlier walk) can never write into a buffer that is gone.
+enum WalkState : uint64_t { kWalkPending = 0, kWalkRunning = 1, kWalkDone = 2, kWalkAbandoned = 3 };
+
+struct ThreadWalk {
+  std::mutex mutex;  // one walk at a time
+  bool handler_installed = false;
+  sem_t done;
+  std::atomic<uint64_t> ticket{kWalkDone};
+  uint64_t* out = nullptr;
+  size_t skip = 0;
+  size_t capacity = 0;
+  size_t stored = 0;
+  HostContext context = {};
+};
+
+ThreadWalk& GetThreadWalk() {
+  static ThreadWalk* walk = [] {
+    auto* w = new ThreadWalk();
+    sem_init(&w->done, 0, 0);
+    return w;
+  }();
+  return *walk;
+}
+
+int WalkSignal() { return SIGRTMIN + 3; }
+
+void CopyContext(const ucontext_t* uc, HostContext* out) {
+  const greg_t* g = uc->uc_mcontext.gregs;
+  out->rip = static_cast<uint64_t>(g[REG_RIP]);
+  out->eflags = static_cast<uint32_t>(g[REG_EFL]);
+  const int order[16] = {REG_RAX, REG_RCX, REG_RDX, REG_RBX, REG_RSP, REG_RBP,
+                         REG_RSI, REG_RDI, REG_R8,  REG_R9,  REG_R10, REG_R11,
+                         REG_R12, REG_R13, REG_R14, REG_R15};
+  for (int i = 0; i < 16; ++i) out->int_registers[i] = static_cast<uint64_t>(g[order[i]]);
+  if (uc->uc_mcontext.fpregs) {
+    for (int i = 0; i < 16; ++i) {
+      std::memcpy(&out->xmm_registers[i], &uc->uc_mcontext.fpregs->_xmm[i], 16);
+    }
+  }
+}
+
+struct InterruptedUnwind {
+  ThreadWalk* walk;
+  uint64_t interrupted_ip;
+  bool reached;  // past the handler's own frames
+};
+
+// Skips the handler's frames up to the interrupted instruction, then stores
+// as the own-stack walk does.
+_Unwind_Reason_Code CollectInterruptedFrame(struct _Unwind_Context* context, void* data) {
+  auto* state = static_cast<InterruptedUnwind*>(data);
+  ThreadWalk* walk = state->walk;
+  int before_instruction = 0;
+  uint64_t ip = _Unwind_GetIPInfo(context, &before_instruction);
+  if (ip == 0) return _URC_END_OF_STACK;
+  if (!state->reached) {
+    if (ip != state->interrupted_ip) return _URC_NO_REASON;
+    state->reached = true;
+  }
+  if (walk->stored >= walk->capacity) return _URC_END_OF_STACK;
+  if (walk->skip > 0) {
+    --walk->skip;
+    return _URC_NO_REASON;
+  }
+  walk->out[walk->stored++] = ip;
+  return _URC_NO_REASON;
+}
+
+void OnWalkSignal(int, siginfo_t* info, void* ucontext) {
+  ThreadWalk& walk = GetThreadWalk();
+  uint64_t generation = reinterpret_cast<uintptr_t>(info->si_value.sival_ptr);
+  uint64_t expected = generation << 2 | kWalkPending;
+  if (!walk.ticket.compare_exchange_strong(expected, generation << 2 | kWalkRunning)) return;
+  int saved_errno = errno;
+  CopyContext(static_cast<ucontext_t*>(ucontext), &walk.context);
+  InterruptedUnwind state = {&walk, walk.context.rip, false};
+  _Unwind_Backtrace(&CollectInterruptedFrame, &state);
+  if (!state.reached && walk.stored == 0 && walk.skip == 0 && walk.capacity > 0) {
+    // The unwinder could not step out of the handler: the interrupted
+    // instruction is still known.
+    walk.out[walk.stored++] = walk.context.rip;
+  }
+  walk.ticket.store(generation << 2 | kWalkDone);
+  sem_post(&walk.done);
+  errno = saved_errno;
+}
+
 // Copies text into the fixed name field: at most its size, and terminated
 // only when it does not fill it.
 void StoreName(char (&field)[256], const char* text) {
   size_t n = std::min(std::strlen(text), sizeof(field));
   std::memcpy(field, text, n);
   if (n < sizeof(field)) field[n] = '\0';
+}
+
+// Waits up to two seconds for the walked thread's handler.
+bool WaitForWalk(ThreadWalk* walk) {
+  timespec deadline;
+  clock_gettime(CLOCK_REALTIME, &deadline);
+  deadline.tv_sec += 2;
+  while (sem_timedwait(&walk->done, &deadline) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
 }
 
 class LinuxStackWalker : public StackWalker {
@@ -73,15 +184,56 @@ class LinuxStackWalker : public StackWalker {
   size_t WalkThreadStack(pthread_t thread, uint64_t* frame_host_addresses, size_t frame_offset,
                          size_t frame_count, const HostContext* in_context,
                          HostContext* out_context) override {
-    (void)thread;
-    if (in_context == nullptr) {
+    if (in_context) {
+      // The unwinder cannot start from a register set alone: only the frame
+      // the context names is known.
+      if (out_context) *out_context = *in_context;
+      if (frame_offset > 0 || frame_count == 0) return 0;
+      frame_host_addresses[0] = in_context->rip;
+      return 1;
+    }
+    ThreadWalk& walk = GetThreadWalk();
+    std::lock_guard<std::mutex> lock(walk.mutex);
+    if (!walk.handler_installed) {
+      struct sigaction action;
+      std::memset(&action, 0, sizeof(action));
+      action.sa_sigaction = &OnWalkSignal;
+      action.sa_flags = SA_SIGINFO | SA_RESTART;
+      sigemptyset(&action.sa_mask);
+      if (sigaction(WalkSignal(), &action, nullptr) != 0) {
+        LogPrintf(LogLevel::Error, "Unable to read thread context for stack walk");
+        return 0;
+      }
+      walk.handler_installed = true;
+    }
+    uint64_t generation = (walk.ticket.load() >> 2) + 1;
+    walk.out = frame_host_addresses;
+    walk.skip = frame_offset;
+    walk.capacity = frame_count;
+    walk.stored = 0;
+    walk.context = {};
+    walk.ticket.store(generation << 2 | kWalkPending);
+    union sigval value;
+    value.sival_ptr = reinterpret_cast<void*>(static_cast<uintptr_t>(generation));
+    if (pthread_sigqueue(thread, WalkSignal(), value) != 0) {
+      walk.ticket.store(generation << 2 | kWalkAbandoned);
       LogPrintf(LogLevel::Error, "Unable to read thread context for stack walk");
       return 0;
     }
-    if (out_context) *out_context = *in_context;
-    if (frame_offset > 0 || frame_count == 0) return 0;
-    frame_host_addresses[0] = in_context->rip;
-    return 1;
+    if (!WaitForWalk(&walk)) {
+      uint64_t expected = generation << 2 | kWalkPending;
+      if (walk.ticket.compare_exchange_strong(expected, generation << 2 | kWalkAbandoned)) {
+        // The thread never ran the handler (it blocks the signal or is
+        // stuck); nothing will write into the buffer now.
+        LogPrintf(LogLevel::Error, "Unable to read thread context for stack walk");
+        return 0;
+      }
+      // The handler is running: it finishes on its own.
+      while (sem_wait(&walk.done) != 0 && errno == EINTR) {
+      }
+    }
+    if (out_context) *out_context = walk.context;
+    return walk.stored;
   }
 
   // Not inlined, so that "this call's own" frame is a real one to skip.

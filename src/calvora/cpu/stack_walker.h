@@ -55,12 +55,14 @@ class StackWalker {
   // generated code), or null when it cannot be made.
   static std::unique_ptr<StackWalker> Create(backend::CodeCache* code_cache);
 
-  // Walks another thread's stack from the given context. Without one there
-  // is no sound way here to stop a thread and read its registers, so the
-  // walk fails (logged) and answers 0. With one, the context is copied to
-  // out_context when asked for, and the one frame it determines (its
-  // instruction pointer) is stored unless skipped. Answers the number of
-  // addresses written.
+  // Walks another thread's stack. Without an input context the thread is
+  // sent a signal (a real-time one the walker reserves) whose handler, on
+  // that thread, copies the interrupted registers and unwinds from them; a
+  // thread that does not take the signal within two seconds fails the walk
+  // (logged, 0). out_context, when given, gets the registers the walk
+  // started from. With an input context only the frame it names (its
+  // instruction pointer) is known: the unwinder cannot start from a
+  // register set alone. Answers the number of addresses written.
   virtual size_t WalkThreadStack(pthread_t thread, uint64_t* frame_host_addresses,
                                  size_t frame_offset, size_t frame_count,
                                  const HostContext* in_context, HostContext* out_context) = 0;

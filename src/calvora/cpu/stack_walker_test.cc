@@ -1,9 +1,18 @@
 #include "calvora/cpu/stack_walker.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <string>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <vector>
 
@@ -178,17 +187,81 @@ TEST(StackWalkerTest, OwnStackStopsAtTheMaximum) {
   EXPECT_EQ(walker->WalkOwnStack(frames, 0, 2, nullptr), 2u);
 }
 
-TEST(StackWalkerTest, OtherThreadNeedsAContext) {
+// A thread parked in a blocking read, so that it stands still while it is
+// walked; Park's return address into ParkedBody must be among its frames.
+struct ParkedThread {
+  int pipe_fds[2] = {-1, -1};
+  std::atomic<pid_t> tid{0};
+  std::atomic<uint64_t> park_return{0};
+};
+
+__attribute__((noinline)) void Park(ParkedThread* parked) {
+  parked->park_return = reinterpret_cast<uint64_t>(__builtin_return_address(0));
+  parked->tid = gettid();
+  char c;
+  while (read(parked->pipe_fds[0], &c, 1) < 0 && errno == EINTR) {
+  }
+}
+
+__attribute__((noinline)) void ParkedBody(ParkedThread* parked) {
+  Park(parked);
+  asm volatile("" ::: "memory");  // keeps the call from becoming a tail call
+}
+
+// Whether the thread sits in the read system call (number 0) now.
+bool InRead(pid_t tid) {
+  std::ifstream file("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  std::string number;
+  return (file >> number) && number == "0";
+}
+
+void WaitUntilInRead(const ParkedThread& parked) {
+  while (parked.tid == 0 || !InRead(parked.tid)) std::this_thread::yield();
+}
+
+TEST(StackWalkerTest, OtherThreadIsWalkedThroughItsOwnHandler) {
+  auto walker = StackWalker::Create(nullptr);
+  ParkedThread parked;
+  ASSERT_EQ(pipe(parked.pipe_fds), 0);
+  std::thread thread(&ParkedBody, &parked);
+  pthread_t handle = thread.native_handle();
+
+  uint64_t frames[64] = {};
+  HostContext context = {};
+  WaitUntilInRead(parked);
+  size_t n = walker->WalkThreadStack(handle, frames, 0, 64, nullptr, &context);
+  uint64_t skipped[64] = {};
+  WaitUntilInRead(parked);
+  size_t n_skipped = walker->WalkThreadStack(handle, skipped, 1, 64, nullptr, nullptr);
+  uint64_t two[2] = {};
+  WaitUntilInRead(parked);
+  size_t n_two = walker->WalkThreadStack(handle, two, 0, 2, nullptr, nullptr);
+
+  ASSERT_EQ(write(parked.pipe_fds[1], "x", 1), 1);
+  thread.join();
+  close(parked.pipe_fds[0]);
+  close(parked.pipe_fds[1]);
+
+  ASSERT_GT(n, 2u);
+  EXPECT_NE(std::find(frames, frames + n, parked.park_return.load()), frames + n);
+  // The walk starts at the interrupted instruction, not in the handler.
+  EXPECT_EQ(frames[0], context.rip);
+  EXPECT_NE(context.int_registers[4], 0u);  // rsp
+  ASSERT_EQ(n_skipped, n - 1);
+  for (size_t i = 0; i < n_skipped; ++i) EXPECT_EQ(skipped[i], frames[i + 1]) << i;
+  EXPECT_EQ(n_two, 2u);
+}
+
+TEST(StackWalkerTest, GivenContextYieldsItsOwnFrame) {
   auto walker = StackWalker::Create(nullptr);
   uint64_t frames[4] = {};
-  EXPECT_EQ(walker->WalkThreadStack(pthread_self(), frames, 0, 4, nullptr, nullptr), 0u);
-
   HostContext in = {};
   in.rip = 0x1234;
   HostContext out = {};
   EXPECT_EQ(walker->WalkThreadStack(pthread_self(), frames, 0, 4, &in, &out), 1u);
   EXPECT_EQ(frames[0], 0x1234u);
   EXPECT_EQ(out.rip, 0x1234u);
+  EXPECT_EQ(walker->WalkThreadStack(pthread_self(), frames, 1, 4, &in, nullptr), 0u);
 }
 
 }  // namespace
