@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "calvora/base/filesystem.h"
-#include "calvora/base/logging.h"
+#include "calvora/base/log_sink.h"
 #include "calvora/base/main.h"
 #include "calvora/base/threading.h"
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "calvora/base/filesystem.h"
+#include "calvora/base/log_sink.h"
 #include "calvora/base/main.h"
 #include "calvora/base/string_util.h"
 #include "calvora/base/threading.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "calvora/base/logging.h"
+#include "calvora/base/log_sink.h"
 #include "calvora/base/string_util.h"
 
 // Weak here only: test programs link this library without a program entry,

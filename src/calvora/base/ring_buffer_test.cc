@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "calvora/base/logging.h"
+#include "calvora/base/log_sink.h"
 
 namespace cvr {
 namespace {
