@@ -158,13 +158,14 @@ bool PPCFunctionScanner::Scan(GuestFunction* function) {
       function->set_end_address(end);
       return true;
     case PPCScanResult::kEmpty:
-      LogPrintf(LogLevel::Error, "PPCFunctionScanner::Scan function %.8X %s has no code: its first word is 0",
-                function->address(), function->name().c_str());
+      LogPrintf(LogLevel::Error,
+                "PPCFunctionScanner::Scan function at %.8X has no code: its first word is 0",
+                function->address());
       return false;
     case PPCScanResult::kOutsideModule:
       LogPrintf(LogLevel::Error,
-                "PPCFunctionScanner::Scan function %.8X %s runs past the end of module %s",
-                function->address(), function->name().c_str(),
+                "PPCFunctionScanner::Scan function at %.8X runs past the end of module %s",
+                function->address(),
                 function->module() ? function->module()->ModuleName().c_str() : "(none)");
       return false;
   }
