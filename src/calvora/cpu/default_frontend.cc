@@ -3,9 +3,15 @@
 
 namespace cvr::cpu {
 
-// The PowerPC frontend is not built in yet.
+namespace frontend {
+// Weak: defined only where the PowerPC frontend is linked in (the test-runner
+// program); a weak reference does not pull it into binaries without it.
+std::unique_ptr<TranslationService> CreatePPCTranslationService(GuestCpu* cpu)
+    __attribute__((weak));
+}  // namespace frontend
+
 std::unique_ptr<TranslationService> CreateDefaultFrontend(GuestCpu* cpu) {
-  (void)cpu;
+  if (frontend::CreatePPCTranslationService) return frontend::CreatePPCTranslationService(cpu);
   LogPrintf(LogLevel::Error, "GuestCpu::Prepare: no PowerPC frontend is built in yet");
   return nullptr;
 }

@@ -22,6 +22,10 @@ thread_local int32_t global_lock_depth_ = 0;
 
 }  // namespace
 
+std::unique_ptr<TranslationService> CreatePPCTranslationService(GuestCpu* cpu) {
+  return std::make_unique<PPCTranslationService>(cpu);
+}
+
 PPCTranslationService::PPCTranslationService(GuestCpu* cpu) : TranslationService(cpu) {
   if (!emitters_registered_) {
     emitters_registered_ = true;

@@ -68,4 +68,7 @@ class PPCTranslationService : public TranslationService {
   std::vector<std::unique_ptr<PPCTranslator>> pool_;
 };
 
+// The frontend GuestCpu's default factory makes.
+std::unique_ptr<TranslationService> CreatePPCTranslationService(GuestCpu* cpu);
+
 }  // namespace cvr::cpu::frontend

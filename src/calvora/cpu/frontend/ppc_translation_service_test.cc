@@ -74,6 +74,15 @@ TEST(PPCTranslationService, SecondProcessorTranslatesTheSameWay) {
   EXPECT_EQ(hir[0], hir[1]);
 }
 
+TEST(PPCTranslationService, IsGuestCpusDefaultFrontend) {
+  GuestMemory memory;
+  GuestCpu cpu(&memory);
+  std::unique_ptr<TranslationService> frontend = CreateDefaultFrontend(&cpu);
+  ASSERT_NE(frontend, nullptr);
+  EXPECT_NE(dynamic_cast<PPCTranslationService*>(frontend.get()), nullptr);
+  EXPECT_EQ(frontend->cpu(), &cpu);
+}
+
 class GlobalLockBuiltinsTest : public ::testing::Test {
  protected:
   void SetUp() override {
