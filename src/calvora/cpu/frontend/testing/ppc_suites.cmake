@@ -4,8 +4,30 @@
 # loaded at 0x80000000, NAME.map the `nm -n` listing whose " t test_" lines
 # give each case's offset.
 #
-# The same file doubles as the per-suite build script (cmake -P), so the
-# steps live next to the rules that run them.
+# The same file doubles as the per-suite build script and as the oracle
+# check (both cmake -P), so the steps live next to the rules that run them.
+# The check can also be run by hand from this folder:
+#   python3 <oracle.py> check *.s
+
+if(CMAKE_SCRIPT_MODE_FILE AND ORACLE_SCRIPT)
+  # Script mode, oracle check: runs every suite's cases under QEMU and fails
+  # on any expectation QEMU disagrees with. Cases QEMU cannot run (forms it
+  # does not decode) are reported as no-oracle and do not fail the check.
+  # Runs in the suite folder so that .include finds the macro file.
+  file(GLOB suites ${SUITE_DIR}/*.s)
+  list(SORT suites)
+  # The 128-register forms decode to other instructions under QEMU, so its
+  # answers for them mean nothing.
+  list(FILTER suites EXCLUDE REGEX "/vmx128\\.s$")
+  execute_process(COMMAND ${ORACLE_PYTHON} ${ORACLE_SCRIPT} check ${suites}
+    WORKING_DIRECTORY ${SUITE_DIR}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  message("${out}")
+  if(NOT rc EQUAL 0 OR out MATCHES "MISMATCH|LOAD-FAILED")
+    message(FATAL_ERROR "the oracle disagrees with the suites:\n${err}")
+  endif()
+  return()
+endif()
 
 if(CMAKE_SCRIPT_MODE_FILE)
   # Script mode: SUITE_AS, SUITE_OBJCOPY, SUITE_NM, SUITE_READELF, SUITE_SRC,
@@ -99,3 +121,19 @@ foreach(_src IN LISTS _ppc_suite_sources)
 endforeach()
 
 add_custom_target(calvora_ppc_suites ALL DEPENDS ${_ppc_suite_outputs})
+
+# Cross-check of the expected values against QEMU's user-mode emulator,
+# when the shared oracle tool and QEMU are there.
+set(CALVORA_PPC_ORACLE "${PROJECT_SOURCE_DIR}/../shared/tools/ppc-oracle/oracle.py"
+    CACHE FILEPATH "oracle.py that checks the PowerPC suites under QEMU")
+find_program(CALVORA_QEMU_PPC64 qemu-ppc64)
+find_program(CALVORA_PYTHON3 python3)
+if(BUILD_TESTING AND EXISTS "${CALVORA_PPC_ORACLE}" AND CALVORA_QEMU_PPC64
+   AND CALVORA_PYTHON3)
+  add_test(NAME ppc_suites_match_oracle
+    COMMAND ${CMAKE_COMMAND}
+            -DORACLE_SCRIPT=${CALVORA_PPC_ORACLE}
+            -DORACLE_PYTHON=${CALVORA_PYTHON3}
+            -DSUITE_DIR=${_ppc_suite_dir}
+            -P ${CMAKE_CURRENT_LIST_FILE})
+endif()
