@@ -22,16 +22,27 @@ endfunction()
 # calvora_program(NAME SOURCES ... LIBS ... DEPS ...)
 # The objects of every library in LIBS go into the program whole, so flag
 # definitions in units nothing references still reach the command line.
-# DEPS are the outside libraries they need.
+# The outside libraries those libraries link (their DEPS that are not our
+# own libraries) are linked too; DEPS adds more.
 function(calvora_program name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;DEPS" ${ARGN})
   set(objects "")
+  set(outside "")
   foreach(lib IN LISTS A_LIBS)
     list(APPEND objects $<TARGET_OBJECTS:${lib}>)
+    get_target_property(lib_deps ${lib} LINK_LIBRARIES)
+    if(lib_deps)
+      foreach(dep IN LISTS lib_deps)
+        if(NOT dep MATCHES "^calvora_")
+          list(APPEND outside ${dep})
+        endif()
+      endforeach()
+    endif()
   endforeach()
+  list(REMOVE_DUPLICATES outside)
   add_executable(${name} ${A_SOURCES} ${objects})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} ${outside})
 endfunction()
 
 # calvora_folder(NAME DEPS ... TEST_DEPS ...)
