@@ -112,21 +112,37 @@ void RegisterAllocationPass::ReleaseUsedBy(HIRInstruction* instr) {
   }
 }
 
-bool RegisterAllocationPass::Spill(HIRBuilder* builder, BankRecord* record) {
+bool RegisterAllocationPass::Spill(HIRBuilder* builder, HIRInstruction* current,
+                                   BankRecord* record) {
   if (record->in_use.empty()) {
     LogPrintf(LogLevel::Error, "Unable to spill any registers");
     return false;
   }
-  size_t chosen = 0;
+  // While reloading for an instruction, a value that instruction reads
+  // would need a reload of its own in front of it, which would spill again:
+  // with too few registers for one instruction's operands that never ends.
+  const bool reloading = current->opcode == util::Op(HIROpcode::LoadLocal);
+  auto imminent = [current, reloading](const HIRUse* use) {
+    if (!reloading) return false;
+    for (HIRInstruction* instr = current->next; instr; instr = instr->next) {
+      if (instr == use->instr) return true;
+      if (instr->opcode != util::Op(HIROpcode::LoadLocal)) return false;
+    }
+    return false;
+  };
+  size_t chosen = record->in_use.size();
   uint32_t farthest = 0;
   for (size_t i = 0; i < record->in_use.size(); ++i) {
     const HIRUse* use = record->in_use[i].next_use;
+    if (use && imminent(use)) continue;
     uint32_t ordinal = use ? OrdinalOf(use) : 0;
-    if (i == 0 || ordinal > farthest) {
+    if (chosen == record->in_use.size() || ordinal > farthest) {
       chosen = i;
       farthest = ordinal;
     }
   }
+  // Nothing can go; the caller finds no free register and fails.
+  if (chosen == record->in_use.size()) return true;
   InUse entry = record->in_use[chosen];
   record->in_use.erase(record->in_use.begin() + chosen);
 
@@ -201,7 +217,7 @@ bool RegisterAllocationPass::Apply(HIRBuilder* builder) {
       BankRecord* record = RecordForValue(dest);
       int index = record ? LowestFree(*record) : -1;
       if (index < 0 && record) {
-        if (!Spill(builder, record)) return false;
+        if (!Spill(builder, instr, record)) return false;
         index = LowestFree(*record);
       }
       if (index < 0) {

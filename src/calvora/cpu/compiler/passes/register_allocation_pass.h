@@ -46,7 +46,8 @@ class RegisterAllocationPass : public CompilerPass {
 
   BankRecord* RecordForValue(const hir::HIRValue* value) const;
   void ReleaseUsedBy(hir::HIRInstruction* instr);
-  bool Spill(hir::HIRBuilder* builder, BankRecord* record);
+  // Frees one register of the record for the destination of `current`.
+  bool Spill(hir::HIRBuilder* builder, hir::HIRInstruction* current, BankRecord* record);
   static int LowestFree(const BankRecord& record);
 
   BankRecord* integer_set_ = nullptr;

@@ -160,6 +160,23 @@ INSTANTIATE_TEST_SUITE_P(
                            "  trap\n"
                            "  return\n"
                            "<block1>:\n"},
+        // Both operands of one sub cannot be in one register: the reload of
+        // the second may not push out the first.
+        AllocCase{"TooFewRegistersForOneInstructionFails", testing::MakeTarget(false, 1),
+                  [](HIRBuilder& b) {
+                    HIRValue* a = Reg(b, 1);
+                    HIRValue* c = Reg(b, 2);
+                    Out(b, 0, b.Sub(a, c));
+                  },
+                  false,
+                  "  ; local v3.i64\n"
+                  "<entry>:\n"
+                  "  v0.i64<gpr0> = load_context +40\n"
+                  "  store_local v3.i64, v0.i64<gpr0>\n"
+                  "  v1.i64<gpr0> = load_context +48\n"
+                  "  v4.i64 = load_local v3.i64\n"
+                  "  v2.i64 = sub v4.i64, v1.i64<gpr0>\n"
+                  "  store_context +32, v2.i64\n"},
         AllocCase{"NoBankForVectorsFails", testing::MakeTarget(false, 5, 0),
                   [](HIRBuilder& b) { b.StoreContext(0x230, b.LoadContext(0x220, HIRTypeCode::V128)); },
                   false,
