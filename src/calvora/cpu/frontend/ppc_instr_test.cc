@@ -256,7 +256,7 @@ const PPCInstructionRecord* FindRecordByName(const std::string& name,
 }
 
 bool SameInstruction(const PPCInstructionRecord* a, const PPCInstructionRecord* b) {
-  return a && b && a->opcode == b->opcode && std::strcmp(a->mnemonic, b->mnemonic) == 0;
+  return a && b && std::strcmp(a->mnemonic, b->mnemonic) == 0;
 }
 
 // Runs objdump over the words and answers the mnemonic it printed for each
@@ -312,10 +312,15 @@ TEST(PPCDecode, EveryRecordNamedAsObjdumpNamesIt) {
       std::vector<const PPCInstructionRecord*> records;
       ASSERT_TRUE(FindRecordByName(name, &records)) << "no record named " << name;
       covered.insert(name);
-      // Of records entered twice, the table holds the later one; each
-      // sample must decode to the same instruction either way.
-      for (int s = 0; s < kSamplesPerRecord; ++s) {
-        by_options[g.options].push_back(maker.Make(*records.back(), g));
+      // A name entered more than once (sradix fills two slots) is sampled
+      // from each of its opcodes; of identical entries the table holds the
+      // later one.
+      std::map<uint32_t, const PPCInstructionRecord*> by_opcode;
+      for (const PPCInstructionRecord* r : records) by_opcode[r->opcode] = r;
+      for (const auto& [opcode, r] : by_opcode) {
+        for (int s = 0; s < kSamplesPerRecord; ++s) {
+          by_options[g.options].push_back(maker.Make(*r, g));
+        }
       }
     }
   }
