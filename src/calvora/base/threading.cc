@@ -333,7 +333,9 @@ void NameThreadForDebugger(uint32_t thread_id, const std::string& name) {
   std::string cut = CutName(name);
   if (thread_id == 0xFFFFFFFFu || thread_id == CurrentThreadId()) {
     pthread_setname_np(pthread_self(), cut.c_str());
-    CurrentState()->name = name;
+    ThreadState* state = CurrentState();
+    std::lock_guard<std::mutex> lock(state->gate_mutex);
+    state->name = name;
     return;
   }
   char path[64];
