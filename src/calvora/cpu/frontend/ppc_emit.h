@@ -11,4 +11,9 @@ void RegisterControlEmitters();
 void RegisterFloatEmitters();
 void RegisterMemoryEmitters();
 
+// For an emitter that does not handle the form it was given: logs
+// "Unimplemented instruction: cvr::cpu::frontend::InstrEmit_<mnemonic>" and
+// answers 1, which the builder reports in turn.
+int InstrEmitUnimplemented(const char* mnemonic);
+
 }  // namespace cvr::cpu::frontend

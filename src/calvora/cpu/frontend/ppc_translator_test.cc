@@ -7,6 +7,7 @@
 #include <string>
 
 #include "calvora/cpu/cpu_flags.h"
+#include "calvora/cpu/frontend/ppc_emit.h"
 #include "calvora/cpu/frontend/ppc_hir_builder.h"
 #include "calvora/cpu/frontend/ppc_test_machine.h"
 
@@ -148,10 +149,22 @@ TEST_F(PPCTranslatorTest, DisassembleFlagAddsListingBits) {
 }
 
 TEST_F(PPCTranslatorTest, InvalidAndUnimplementedInstructionsAreMarked) {
+  // ori's emitter here does not handle its form.
+  ScopedEmitter ori(kOriR0, [](PPCHIRBuilder&, PPCDecodedInstruction&) {
+    return InstrEmitUnimplemented("ori");
+  });
   TestMachine m;
   ASSERT_TRUE(m.Start({kInvalid, kOriR0, kBlr}));
-  GuestFunction* fn = Translate(m, kTranslationSourceListing | kTranslationRawHIR);
+  GuestFunction* fn = nullptr;
+  ::testing::internal::CaptureStderr();
+  fn = Translate(m, kTranslationSourceListing | kTranslationRawHIR);
+  const std::string log = ::testing::internal::GetCapturedStderr();
   ASSERT_NE(fn, nullptr) << "neither stops the translation";
+  EXPECT_NE(log.find("Invalid instruction 80000000 04000000\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Unimplemented instruction: cvr::cpu::frontend::InstrEmit_ori\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Unimplemented instr 80000004 60000000 ori\n"), std::string::npos) << log;
   const std::string source = fn->listings()->source;
   EXPECT_NE(source.find("80000000 04000000   ???\n"), std::string::npos) << source;
   const std::string raw = fn->listings()->raw_hir;
@@ -227,7 +240,13 @@ TEST_F(PPCTranslatorTest, ScanFailuresFailTheTranslation) {
     // Runs off the module's end without a return.
     TestMachine m;
     ASSERT_TRUE(m.Start({kLiR3_1, kAddiR3R3_2}));
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(Translate(m, 0), nullptr);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("PPCFunctionScanner::Scan function at 80000000 runs past the end of "
+                       "module image.bin"),
+              std::string::npos)
+        << log;
     EXPECT_EQ(m.assembler().calls, 0);
     EXPECT_EQ(m.cpu()->ObtainFunction(kCodeBase), nullptr) << "and stays unavailable";
   }
@@ -235,7 +254,12 @@ TEST_F(PPCTranslatorTest, ScanFailuresFailTheTranslation) {
     // The first word is zero: nothing to translate.
     TestMachine m;
     ASSERT_TRUE(m.Start({0, kLiR3_1, kBlr}));
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(Translate(m, kTranslationSourceListing), nullptr);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("PPCFunctionScanner::Scan function at 80000000 has no code"),
+              std::string::npos)
+        << log;
     EXPECT_EQ(m.assembler().calls, 0);
   }
 }
