@@ -89,8 +89,8 @@ class GuestCpu {
   GuestCpu(const GuestCpu&) = delete;
   GuestCpu& operator=(const GuestCpu&) = delete;
 
-  // Replaces the factories used by later Prepare calls; ResetFactories puts
-  // the defaults back.
+  // Replaces the factories used by later Prepare calls (members left empty
+  // keep the defaults); ResetFactories puts the defaults back.
   static void SetFactoriesForTesting(GuestCpuFactories factories);
   static void ResetFactories();
 
