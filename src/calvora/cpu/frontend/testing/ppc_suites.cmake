@@ -16,8 +16,8 @@ if(CMAKE_SCRIPT_MODE_FILE AND ORACLE_SCRIPT)
   # Runs in the suite folder so that .include finds the macro file.
   file(GLOB suites ${SUITE_DIR}/*.s)
   list(SORT suites)
-  # The 128-register forms decode to other instructions under QEMU, so its
-  # answers for them mean nothing.
+  # QEMU rejects the 128-register forms or decodes some of them as other
+  # instructions, so its answers for that suite mean nothing.
   list(FILTER suites EXCLUDE REGEX "/vmx128\\.s$")
   execute_process(COMMAND ${ORACLE_PYTHON} ${ORACLE_SCRIPT} check ${suites}
     WORKING_DIRECTORY ${SUITE_DIR}
