@@ -167,6 +167,17 @@ class Interpreter {
         Set(d, Signed(st, a()) < Signed(st, bv()));
         return true;
       }
+      case HIROpcode::Shl:
+      case HIROpcode::Shr:
+      case HIROpcode::Sha: {
+        HIRTypeCode st = i->src1.value->type;
+        unsigned n = unsigned(bv()) & (st == HIRTypeCode::I64 ? 63 : 31);
+        uint64_t x = a();
+        Set(d, op == HIROpcode::Shl ? x << n
+               : op == HIROpcode::Shr ? x >> n
+                                      : uint64_t(Signed(st, x) >> n));
+        return true;
+      }
       case HIROpcode::Select:
         Set(d, a() ? bv() : Get(i->src3.value));
         return true;
@@ -217,7 +228,7 @@ void GenerateFunction(HIRBuilder& b, uint32_t seed) {
     const int length = 4 + below(12);
     for (int n = 0; n < length; ++n) {
       HIRValue* x = pick();
-      switch (below(9)) {
+      switch (below(11)) {
         case 0: pool.push_back(b.Add(x, as(pick(), x->type))); break;
         case 1: pool.push_back(b.Sub(x, as(b.LoadConstantInt32(below(3)), x->type))); break;
         case 2: pool.push_back(b.Xor(x, as(pick(), x->type))); break;
@@ -241,12 +252,36 @@ void GenerateFunction(HIRBuilder& b, uint32_t seed) {
         }
         case 7: pool.push_back(b.Select(b.CompareSLT(x, as(pick(), x->type)), x, as(pick(), x->type))); break;
         case 8: b.MemoryBarrier(); break;
+        case 9: {
+          // Only constant propagation sees through sub.
+          HIRTypeCode type = kFields[below(std::size(kFields))].type;
+          HIRValue* c = b.Sub(as(b.LoadConstantInt64(int64_t(rng())), type), b.LoadZero(type));
+          pool.push_back(as(c, kFields[below(std::size(kFields))].type));
+          break;
+        }
+        case 10: {
+          HIRValue* amount = b.Sub(b.LoadConstantInt8(int8_t(below(70))), b.LoadConstantInt8(0));
+          pool.push_back(below(3) == 0   ? b.Shl(x, amount)
+                         : below(2) == 0 ? b.Shr(x, amount)
+                                         : b.Sha(x, amount));
+          break;
+        }
       }
     }
     if (blk + 1 < block_count) {
       HIRLabel* forward = labels[blk + 1 + below(block_count - blk - 1)];
-      switch (below(3)) {
+      switch (below(4)) {
         case 0: b.BranchTrue(as(pick(), HIRTypeCode::I8), forward); break;
+        case 3: {
+          // A condition that only constant propagation resolves.
+          HIRValue* cond = b.Sub(b.LoadConstantInt8(int8_t(below(2))), b.LoadConstantInt8(0));
+          if (below(2)) {
+            b.BranchTrue(cond, forward);
+          } else {
+            b.BranchFalse(cond, forward);
+          }
+          break;
+        }
         case 1: b.Branch(forward); break;
         default: break;  // falls into the next block
       }
