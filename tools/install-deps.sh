@@ -6,6 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libgflags-dev
   libxbyak-dev libcapstone-dev
   binutils-powerpc64-linux-gnu
+  python3 qemu-user
 )
 missing=()
 for p in "${packages[@]}"; do
