@@ -425,6 +425,11 @@ TEST(HIRFoldingTest, Compare) {
        "i8:1", ""},
       {"eq of -0.0 and +0.0", [](HIRBuilder& b) {
          return b.CompareEQ(b.LoadConstantFloat64(-0.0), b.LoadZero(T::F64)); }, "i8:1", ""},
+      {"eq of two equal v128 constants is 0", [](HIRBuilder& b) {
+         return b.CompareEQ(b.LoadZeroVec128(), b.LoadZeroVec128()); }, "i8:0", ""},
+      {"ne of two different v128 constants is 0", [](HIRBuilder& b) {
+         return b.CompareNE(b.LoadZeroVec128(), b.LoadConstantVec128(Lanes(1, 2, 3, 4))); },
+       "i8:0", ""},
       {"compare of a value appends", [](HIRBuilder& b) {
          HIRValue* v = b.LoadContext(0, T::I32);
          return b.CompareUGE(v, b.LoadConstantInt32(4)); },

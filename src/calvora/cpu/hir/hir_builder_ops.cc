@@ -445,9 +445,10 @@ HIRValue* HIRBuilder::IsFalse(HIRValue* a) {
 }
 
 HIRValue* HIRBuilder::Compare(HIROpcode opcode, HIRValue* a, HIRValue* b) {
-  const HIROpcodeDescriptor* d = OpcodeDescriptor(opcode);
-  if (a->IsConstant() && b->IsConstant() && a->type != HIRTypeCode::V128) {
-    return LoadConstantInt8(a->CompareConstants(d, b) ? 1 : 0);
+  // Two constants fold; V128 compares answer 0 (the compare opcodes have no
+  // vector form).
+  if (a->IsConstant() && b->IsConstant()) {
+    return LoadConstantInt8(a->CompareConstants(OpcodeDescriptor(opcode), b) ? 1 : 0);
   }
   return AppendBinary(opcode, 0, HIRTypeCode::I8, a, b);
 }
