@@ -265,6 +265,12 @@ class HIRBuilder {
                          HIRValue* b);
   HIRValue* AppendTernary(HIROpcode opcode, uint16_t flags, HIRTypeCode dest_type, HIRValue* a,
                           HIRValue* b, HIRValue* c);
+  // Same type: a; a constant: the copy that fold makes, when it can;
+  // otherwise the instruction into a fresh value of the type.
+  HIRValue* ConvertOrFold(HIROpcode opcode, uint16_t flags, HIRValue* a, HIRTypeCode type,
+                          bool (HIRValue::*fold)(HIRTypeCode));
+  // A zero constant amount: a; other amounts are truncated to I8 first.
+  HIRValue* AppendShift(HIROpcode opcode, HIRValue* a, HIRValue* amount);
   // Clears the current block when it holds an instruction.
   void EndBlock();
   HIRValue* NewConstant(HIRTypeCode type);

@@ -305,40 +305,31 @@ HIRValue* HIRBuilder::Cast(HIRValue* a, HIRTypeCode type) {
   return AppendUnary(HIROpcode::Cast, 0, type, a);
 }
 
-HIRValue* HIRBuilder::ZeroExtend(HIRValue* a, HIRTypeCode type) {
+HIRValue* HIRBuilder::ConvertOrFold(HIROpcode opcode, uint16_t flags, HIRValue* a,
+                                    HIRTypeCode type, bool (HIRValue::*fold)(HIRTypeCode)) {
   if (a->type == type) return a;
   if (a->IsConstant()) {
     HIRValue folded = *a;
-    if (folded.ZeroExtendConstant(type)) return CopyValue(&folded);
+    if ((folded.*fold)(type)) return CopyValue(&folded);
   }
-  return AppendUnary(HIROpcode::ZeroExtend, 0, type, a);
+  return AppendUnary(opcode, flags, type, a);
+}
+
+HIRValue* HIRBuilder::ZeroExtend(HIRValue* a, HIRTypeCode type) {
+  return ConvertOrFold(HIROpcode::ZeroExtend, 0, a, type, &HIRValue::ZeroExtendConstant);
 }
 
 HIRValue* HIRBuilder::SignExtend(HIRValue* a, HIRTypeCode type) {
-  if (a->type == type) return a;
-  if (a->IsConstant()) {
-    HIRValue folded = *a;
-    if (folded.SignExtendConstant(type)) return CopyValue(&folded);
-  }
-  return AppendUnary(HIROpcode::SignExtend, 0, type, a);
+  return ConvertOrFold(HIROpcode::SignExtend, 0, a, type, &HIRValue::SignExtendConstant);
 }
 
 HIRValue* HIRBuilder::Truncate(HIRValue* a, HIRTypeCode type) {
-  if (a->type == type) return a;
-  if (a->IsConstant()) {
-    HIRValue folded = *a;
-    if (folded.TruncateConstant(type)) return CopyValue(&folded);
-  }
-  return AppendUnary(HIROpcode::Truncate, 0, type, a);
+  return ConvertOrFold(HIROpcode::Truncate, 0, a, type, &HIRValue::TruncateConstant);
 }
 
 HIRValue* HIRBuilder::Convert(HIRValue* a, HIRTypeCode type, HIRRoundingMode round_mode) {
-  if (a->type == type) return a;
-  if (a->IsConstant()) {
-    HIRValue folded = *a;
-    if (folded.ConvertConstant(type)) return CopyValue(&folded);
-  }
-  return AppendUnary(HIROpcode::Convert, static_cast<uint16_t>(round_mode), type, a);
+  return ConvertOrFold(HIROpcode::Convert, static_cast<uint16_t>(round_mode), a, type,
+                       &HIRValue::ConvertConstant);
 }
 
 HIRValue* HIRBuilder::Round(HIRValue* a, HIRRoundingMode mode) {
@@ -573,28 +564,26 @@ bool IsZeroAmount(const HIRValue* amount) {
 }
 }  // namespace
 
-HIRValue* HIRBuilder::Shl(HIRValue* a, HIRValue* amount) {
+HIRValue* HIRBuilder::AppendShift(HIROpcode opcode, HIRValue* a, HIRValue* amount) {
   if (IsZeroAmount(amount)) return a;
   if (amount->type != HIRTypeCode::I8) amount = Truncate(amount, HIRTypeCode::I8);
-  return AppendBinary(HIROpcode::Shl, 0, a->type, a, amount);
+  return AppendBinary(opcode, 0, a->type, a, amount);
+}
+
+HIRValue* HIRBuilder::Shl(HIRValue* a, HIRValue* amount) {
+  return AppendShift(HIROpcode::Shl, a, amount);
 }
 
 HIRValue* HIRBuilder::Shr(HIRValue* a, HIRValue* amount) {
-  if (IsZeroAmount(amount)) return a;
-  if (amount->type != HIRTypeCode::I8) amount = Truncate(amount, HIRTypeCode::I8);
-  return AppendBinary(HIROpcode::Shr, 0, a->type, a, amount);
+  return AppendShift(HIROpcode::Shr, a, amount);
 }
 
 HIRValue* HIRBuilder::Sha(HIRValue* a, HIRValue* amount) {
-  if (IsZeroAmount(amount)) return a;
-  if (amount->type != HIRTypeCode::I8) amount = Truncate(amount, HIRTypeCode::I8);
-  return AppendBinary(HIROpcode::Sha, 0, a->type, a, amount);
+  return AppendShift(HIROpcode::Sha, a, amount);
 }
 
 HIRValue* HIRBuilder::RotateLeft(HIRValue* a, HIRValue* amount) {
-  if (IsZeroAmount(amount)) return a;
-  if (amount->type != HIRTypeCode::I8) amount = Truncate(amount, HIRTypeCode::I8);
-  return AppendBinary(HIROpcode::RotateLeft, 0, a->type, a, amount);
+  return AppendShift(HIROpcode::RotateLeft, a, amount);
 }
 
 HIRValue* HIRBuilder::ShlByConstant(HIRValue* a, int8_t n) {
