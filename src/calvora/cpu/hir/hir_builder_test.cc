@@ -245,6 +245,54 @@ TEST_F(HIRBuilderTest, InsertLabelAfterSplitsInTheMiddle) {
             "  return\n");
 }
 
+TEST_F(HIRBuilderTest, InsertLabelAfterTheLastInstructionLabelsNewCode) {
+  b.Comment("one");
+  HIRInstruction* last = b.Comment("two");
+  HIRLabel* l = b.CreateLabel();
+  b.InsertLabelAfter(l, last);
+  EXPECT_EQ(b.last_block(), l->block);
+  EXPECT_NE(l->block, last->block);
+  b.Return();
+  // The last block's ending instruction: the label starts new code too.
+  HIRLabel* m = b.CreateLabel();
+  b.InsertLabelAfter(m, b.LastInstruction());
+  b.Comment("three");
+  EXPECT_EQ(DumpOf(b),
+            "<entry>:\n"
+            "  ; one\n"
+            "  ; two\n"
+            "label0:\n"
+            "  return\n"
+            "label1:\n"
+            "  ; three\n");
+}
+
+TEST_F(HIRBuilderTest, MergeDropsAConditionalBranchIntoTheMergedBlock) {
+  HIRLabel* l = b.CreateLabel();
+  b.BranchTrue(b.LoadContext(0, HIRTypeCode::I8), l);
+  HIRBlock* pred = b.first_block();
+  b.PlaceLabel(l);
+  b.Return();
+  HIRBlock* merged = b.last_block();
+  b.LinkBlocks(pred, merged, 0);
+  EXPECT_EQ(b.MergeIntoPredecessor(pred, merged), nullptr);
+  EXPECT_EQ(b.last_block(), pred);
+  EXPECT_EQ(pred->outgoing_edge_head, nullptr);
+  EXPECT_EQ(DumpOf(b), "<entry>:\n  v0.i8 = load_context +0\n  return\n");
+}
+
+TEST_F(HIRBuilderTest, CommentFormatThatFailsKeepsNothingReserved) {
+  b.Comment("first");
+  size_t used = b.arena()->total_used();
+  // A wide character the C locale cannot convert makes formatting fail.
+  EXPECT_EQ(b.CommentFormat("%ls", L"\u00e9"), nullptr);
+  EXPECT_EQ(b.arena()->total_used(), used);
+  HIRInstruction* c = b.CommentFormat("%d", 42);
+  ASSERT_NE(c, nullptr);
+  // Only the stored text stays reserved, not the whole formatting block.
+  EXPECT_LT(b.arena()->total_used() - used, 64u + sizeof(HIRInstruction));
+}
+
 TEST_F(HIRBuilderTest, ClearStartsCountersAgain) {
   b.LoadContext(0, HIRTypeCode::I32);
   b.CreateLabel();
