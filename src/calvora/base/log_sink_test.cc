@@ -1,5 +1,6 @@
 #include <gflags/gflags.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -17,6 +18,7 @@
 #include "calvora/base/threading.h"
 
 DECLARE_string(log_file);
+DECLARE_bool(flush_log);
 
 namespace cvr {
 namespace {
@@ -48,6 +50,7 @@ class LogSinkTest : public ::testing::Test {
   void TearDown() override {
     sink_.reset();
     FLAGS_log_file = saved_log_file_;
+    FLAGS_flush_log = true;
     std::string cmd = "rm -rf '" + dir_ + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
@@ -126,6 +129,34 @@ TEST_F(LogSinkTest, FlushLeavesNoTailBehind) {
   std::string text = ReadFile(path_);
   EXPECT_NE(text.find(" line 999\n"), std::string::npos);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1000);
+}
+
+// Returns once the writer has gone through a whole drain after every record
+// queued so far: a queued call runs in the writer's wait, and the second one
+// can only run after a full pass (drain, flush decision, wait) that follows
+// the first.
+void WaitForWriterPass(threading::Thread* writer) {
+  for (int round = 0; round < 2; ++round) {
+    threading::Fence ran;
+    ASSERT_TRUE(writer->QueueCallback([&ran] { ran.Signal(); }));
+    ran.Wait();
+  }
+}
+
+TEST_F(LogSinkTest, FlushLogDecidesWhetherABatchReachesTheFileAtOnce) {
+  for (bool flush : {true, false}) {
+    SCOPED_TRACE(flush ? "flush_log" : "noflush_log");
+    FLAGS_flush_log = flush;
+    StartSink();
+    ASSERT_NE(sink_->writer_thread(), nullptr);
+    LogPrintf(LogLevel::Info, "batch");
+    WaitForWriterPass(sink_->writer_thread());
+    // Still buffered by stdio unless the writer flushed it.
+    struct stat st;
+    ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+    EXPECT_EQ(size_t(st.st_size), flush ? FileLogSink::kPrefixSize + 6 : 0u);
+    EXPECT_EQ(StopSinkAndRead().substr(FileLogSink::kPrefixSize), "batch\n");
+  }
 }
 
 TEST_F(LogSinkTest, TextLongerThanTheThreadBufferIsCut) {
