@@ -141,6 +141,12 @@ INSTANTIATE_TEST_SUITE_P(
                        "  v1.i32 = load 40010000\n"
                        "  v2.i32 = byte_swap v1.i32\n"
                        "  store_context +72, v2.i32\n"},
+        // Its last two bytes lie on the writable page behind.
+        MemoryLoadCase{"WordIntoWritablePageStays", kWritable - 2, HIRTypeCode::I32,
+                       "<entry>:\n"
+                       "  v1.i32 = load 4000FFFE\n"
+                       "  v2.i32 = byte_swap v1.i32\n"
+                       "  store_context +72, v2.i32\n"},
         MemoryLoadCase{"UnmappedWordStays", 0x50000000, HIRTypeCode::I32,
                        "<entry>:\n"
                        "  v1.i32 = load 50000000\n"

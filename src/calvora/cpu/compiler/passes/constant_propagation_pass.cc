@@ -221,8 +221,9 @@ void Folder::VisitLoad(HIRInstruction* instr) {
     instr->src2.offset = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(address)));
     return;
   }
-  if (instr->dest->type != HIRTypeCode::I32 || !IsReadOnlyPage(address)) return;
-  if (address > 0xFFFFFFFCu) return;  // the word would run off the address space
+  if (instr->dest->type != HIRTypeCode::I32 || address > 0xFFFFFFFCu) return;
+  // A word that runs into the next page needs that page read-only too.
+  if (!IsReadOnlyPage(address) || !IsReadOnlyPage(address + 3)) return;
   uint32_t word;
   std::memcpy(&word, cpu_->memory()->TranslateVirtual(address), sizeof(word));
   if (instr->flags & kHIRLoadStoreByteSwap) word = __builtin_bswap32(word);
