@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "calvora/memory/signal_chain.h"
+
 namespace cvr {
 namespace {
 
@@ -32,27 +34,6 @@ int SignalIndex(int sig) {
     if (kSignals[i] == sig) return i;
   }
   return -1;
-}
-
-// Hands the fault to whoever had the signal before us.
-void ChainToPrevious(int sig, siginfo_t* info, void* ucontext) {
-  int index = SignalIndex(sig);
-  const struct sigaction& previous = g_previous[index];
-  if (previous.sa_flags & SA_SIGINFO) {
-    if (previous.sa_sigaction) {
-      previous.sa_sigaction(sig, info, ucontext);
-      return;
-    }
-  } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN &&
-             previous.sa_handler != nullptr) {
-    previous.sa_handler(sig);
-    return;
-  }
-  // Default action (an ignored fault signal would only spin): restore it,
-  // and the faulting instruction runs again and ends the process, or the
-  // signal is raised again when it was sent rather than caused.
-  signal(sig, SIG_DFL);
-  if (info == nullptr || info->si_code <= 0) raise(sig);
 }
 
 void OnSignal(int sig, siginfo_t* info, void* ucontext_raw) {
@@ -87,7 +68,7 @@ void OnSignal(int sig, siginfo_t* info, void* ucontext_raw) {
       return;
     }
   }
-  ChainToPrevious(sig, info, ucontext_raw);
+  ChainSignal(g_previous[SignalIndex(sig)], sig, info, ucontext_raw);
 }
 
 void InstallHandlers() {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "calvora/base/logging.h"
+#include "calvora/memory/signal_chain.h"
 
 namespace cvr::cpu::test {
 namespace {
@@ -22,28 +23,6 @@ int SignalIndex(int sig) {
     if (kGuardedSignals[i] == sig) return i;
   }
   return -1;
-}
-
-// Hands a fault the guard does not take to the handler that was there
-// before the guard.
-void ChainToPrevious(int sig, siginfo_t* info, void* ucontext) {
-  int index = SignalIndex(sig);
-  const struct sigaction& previous = g_previous[index];
-  if (previous.sa_flags & SA_SIGINFO) {
-    if (previous.sa_sigaction) {
-      previous.sa_sigaction(sig, info, ucontext);
-      return;
-    }
-  } else if (previous.sa_handler == SIG_IGN) {
-    return;
-  } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != nullptr) {
-    previous.sa_handler(sig);
-    return;
-  }
-  // Default action: put it back and let the fault happen again (for a
-  // synchronous fault the instruction re-executes) or re-raise it.
-  signal(sig, SIG_DFL);
-  if (info == nullptr || info->si_code <= 0) raise(sig);
 }
 
 }  // namespace
@@ -114,9 +93,8 @@ void FaultGuard::OnSignal(int sig, siginfo_t* info, void* ucontext) {
   sigjmp_buf* env = t_env;
   // Only faults the processor raised on a guarded thread are taken; a
   // signal sent by kill or raise is not a fault of the case.
-  bool synchronous = info != nullptr && info->si_code > 0;
-  if (env == nullptr || g_guard == nullptr || !synchronous) {
-    ChainToPrevious(sig, info, ucontext);
+  if (env == nullptr || g_guard == nullptr || !IsSynchronousFault(info)) {
+    ChainSignal(g_previous[SignalIndex(sig)], sig, info, ucontext);
     return;
   }
   bool access = sig == SIGSEGV || sig == SIGBUS;

@@ -1,0 +1,44 @@
+#include "calvora/memory/signal_chain.h"
+
+#include <pthread.h>
+
+#include <cstring>
+
+namespace cvr {
+
+void ChainSignal(const struct sigaction& previous, int sig, siginfo_t* info, void* ucontext) {
+  const bool has_info = (previous.sa_flags & SA_SIGINFO) != 0;
+  const bool is_handler = has_info ? previous.sa_sigaction != nullptr
+                                   : previous.sa_handler != SIG_DFL &&
+                                         previous.sa_handler != SIG_IGN &&
+                                         previous.sa_handler != nullptr;
+  if (is_handler) {
+    // Run it as the kernel would have: with its own mask added, and the
+    // signal itself blocked unless it asked otherwise.
+    sigset_t mask = previous.sa_mask;
+    if (!(previous.sa_flags & SA_NODEFER)) sigaddset(&mask, sig);
+    sigset_t saved;
+    pthread_sigmask(SIG_BLOCK, &mask, &saved);
+    if (has_info) {
+      previous.sa_sigaction(sig, info, ucontext);
+    } else {
+      previous.sa_handler(sig);
+    }
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    return;
+  }
+  if (!has_info && previous.sa_handler == SIG_IGN && !IsSynchronousFault(info)) return;
+
+  struct sigaction fallback;
+  std::memset(&fallback, 0, sizeof(fallback));
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(sig, &fallback, nullptr);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, sig);
+  pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(sig);
+}
+
+}  // namespace cvr
