@@ -433,9 +433,12 @@ TEST(PPCDecode, LookupPaths) {
       // Words that match no record.
       {0x00000000, nullptr},  // primary 0: the empty slot 0
       {0x04000000, nullptr},  // primary 1
+      {0x24000000, nullptr},  // primary 9
       {0x58000000, nullptr},  // primary 22
       {0xE0000000, nullptr},  // primary 56
+      {0xE4000000, nullptr},  // primary 57
       {0xF0000000, nullptr},  // primary 60
+      {0xF4000000, nullptr},  // primary 61
       {0x7C000002, nullptr},  // primary 31, extended opcode 1
       {0x7C0007FE, nullptr},  // primary 31, extended opcode 1023
       {0x7C632496, nullptr},  // mulhw with OE: no overflow form exists

@@ -32,6 +32,7 @@ struct AssemblerRecord {
   TranslationFlags flags = 0;
   bool had_listings = false;
   std::string hir;  // the HIR the assembler was handed
+  std::vector<uint64_t> source_offsets;  // guest addresses of its source_offset instructions
   bool result = true;
 };
 
@@ -55,6 +56,12 @@ class FakeAssembler : public backend::Assembler {
     TextBuffer text;
     builder->Dump(&text);
     record_->hir = text.text();
+    record_->source_offsets.clear();
+    for (auto* block = builder->first_block(); block; block = block->next) {
+      for (auto* i = block->instr_head; i; i = i->next) {
+        if (i->Is(hir::HIROpcode::SourceOffset)) record_->source_offsets.push_back(i->src1.offset);
+      }
+    }
     if (!record_->result) {
       FreeFunctionListings(listings);
       return false;

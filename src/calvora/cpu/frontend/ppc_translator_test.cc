@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "calvora/cpu/cpu_flags.h"
 #include "calvora/cpu/frontend/ppc_emit.h"
@@ -113,14 +114,22 @@ TEST_F(PPCTranslatorTest, ShortFunctionToOptimisedHIRWithListings) {
   EXPECT_NE(raw.find("; 80000008 4E800020 blr      \n"), std::string::npos) << raw;
   EXPECT_NE(raw.find(" add "), std::string::npos) << raw;
 
-  // The passes fold r3 = 1 + 2 and drop the first store of r3.
+  // The passes fold r3 = 1 + 2, drop the first store of r3 and join the
+  // entry block with the first instruction's.
   ASSERT_NE(l->optimized_hir, nullptr);
   const std::string opt = l->optimized_hir;
-  EXPECT_NE(opt.find("store_context +56, 3\n"), std::string::npos) << opt;
-  EXPECT_EQ(opt.find("store_context +56, 1\n"), std::string::npos) << opt;
-  EXPECT_EQ(opt.find(" add "), std::string::npos) << opt;
-  EXPECT_NE(opt.find("return"), std::string::npos) << opt;
+  EXPECT_EQ(opt, "<entry>:\n"
+                 "loc_80000000:\n"
+                 "  ; " + m.module()->ModuleName() + " fn 80000000-80000008 \n"
+                 "  ; 80000000 38600001 addi     r3, 0, 1\n"
+                 "  ; 80000004 38630002 addi     r3, r3, 2\n"
+                 "  store_context +56, 3\n"
+                 "  ; 80000008 4E800020 blr      \n"
+                 "  return\n");
   EXPECT_EQ(opt, m.assembler().hir) << "the assembler gets the optimised HIR";
+  // Every guest instruction keeps its source offset for the code map.
+  EXPECT_EQ(m.assembler().source_offsets,
+            (std::vector<uint64_t>{kCodeBase, kCodeBase + 4, kCodeBase + 8}));
   EXPECT_STREQ(l->machine_code, "fake machine code");
 }
 
