@@ -28,6 +28,10 @@ void TrimTrailing(std::string* text, const char* blanks) {
   text->erase(end == std::string::npos ? 0 : end + 1);
 }
 
+// Lines are read through a 512-byte buffer: a longer line arrives in pieces
+// of at most 511 characters, each read as a line of its own.
+constexpr size_t kMaxLineLength = 511;
+
 // Reads a text file line by line; answers false when it cannot be opened.
 template <typename Fn>
 bool ForEachLine(const std::wstring& path, Fn&& fn) {
@@ -35,7 +39,11 @@ bool ForEachLine(const std::wstring& path, Fn&& fn) {
   if (!file) return false;
   std::string line;
   while (std::getline(file, line)) {
-    if (!fn(line)) break;
+    size_t at = 0;
+    do {
+      if (!fn(line.substr(at, kMaxLineLength))) return true;
+      at += kMaxLineLength;
+    } while (at < line.size());
   }
   return true;
 }

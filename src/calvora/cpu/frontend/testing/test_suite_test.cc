@@ -153,6 +153,23 @@ TEST_F(SuiteFilesTest, CasesComeInMapOrderWithTheirAnnotations) {
   EXPECT_EQ(suite.test_cases[0].annotations, (Pairs{{"MEMORY_OUT", "10001000 AA BB"}}));
 }
 
+TEST_F(SuiteFilesTest, LongLinesAreReadInPiecesOf511Characters) {
+  // A map line, then a source line, each longer than 511 characters; the
+  // piece after the first 511 reads as a line of its own.
+  const std::string note = "  #_ NOTE ";
+  std::string padding(511 - note.size(), 'x');
+  std::string map_filler(511, 'x');
+  Write("bin/long.map", map_filler + "0000000000000008 t test_long\n");
+  Write("src/long.s", "test_long:\n" + note + padding + "#_ REGISTER_IN r3 1\n");
+  TestSuite suite(Source("long"));
+  ASSERT_TRUE(suite.Open());
+  ASSERT_EQ(suite.test_cases.size(), 1u);
+  EXPECT_EQ(suite.test_cases[0].address, 0x80000008u);
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(suite.test_cases[0].annotations,
+            (Pairs{{"NOTE", padding}, {"REGISTER_IN", "r3 1"}}));
+}
+
 TEST_F(SuiteFilesTest, SourceWithoutAnnotationsLoadsEveryCaseBare) {
   Write("bin/bare.map", "0000000000000000 t test_one\n0000000000000004 t test_two\n");
   Write("src/bare.s", "test_one:\n  blr\ntest_two:\n  blr\n");
