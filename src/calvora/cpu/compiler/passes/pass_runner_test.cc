@@ -91,6 +91,11 @@ struct PipelineShape {
   size_t validations;
 };
 
+// By fields: a byte dump would read the padding.
+void PrintTo(const PipelineShape& s, std::ostream* os) {
+  *os << (s.validate ? "validated" : "plain") << (s.extended_load_store ? "_swapping" : "");
+}
+
 class PipelineShapeTest : public ::testing::TestWithParam<PipelineShape> {};
 
 TEST_P(PipelineShapeTest, PassCount) {
@@ -113,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, PipelineShapeTest,
                          ::testing::Values(PipelineShape{false, false, 9, 0},
                                            PipelineShape{false, true, 10, 0},
                                            PipelineShape{true, false, 16, 7},
-                                           PipelineShape{true, true, 18, 8}));
+                                           PipelineShape{true, true, 18, 8}),
+                         [](const auto& info) { return ::testing::PrintToString(info.param); });
 
 // A guest-like function through the whole pipeline: context values stay in
 // registers within the block, swaps fold into the loads, dead code goes.
