@@ -359,9 +359,30 @@ uint32_t EncodeVD128(uint32_t v) { return ((v & 31) << 21) | ((v >> 5) << 2); }
 uint32_t EncodeVA128(uint32_t v) { return ((v & 31) << 16) | (((v >> 5) & 1) << 5) | ((v >> 6) << 10); }
 uint32_t EncodeVB128(uint32_t v) { return ((v & 31) << 11) | (v >> 5); }
 
+// The operand bits of each 128-register form, from the field layouts:
+// VD128 bits 21-25 and 2-3, VA128 bits 16-20, 5 and 10, VB128 bits 11-15 and
+// 0-1, plus the form's own immediates.
+constexpr uint32_t kVD128 = 0x03E0000C;
+constexpr uint32_t kVA128 = 0x001F0420;
+constexpr uint32_t kVB128 = 0x0000F803;
+uint32_t OperandBits128(uint32_t form) {
+  switch (form) {
+    case kPPCFormVX128: return kVD128 | kVA128 | kVB128;
+    case kPPCFormVX128_1: return kVD128 | kRA | kRB;                     // loads and stores
+    case kPPCFormVX128_2: return kVD128 | kVA128 | kVB128 | 0x000001C0;  // third source, bits 6-8
+    case kPPCFormVX128_3: return kVD128 | kVB128 | 0x001F0000;           // immediate, bits 16-20
+    case kPPCFormVX128_4: return kVD128 | kVB128 | 0x001F0000 | 0x000000C0;  // and rotate, 6-7
+    case kPPCFormVX128_5: return kVD128 | kVA128 | kVB128 | 0x000003C0;  // shift, bits 6-9
+    case kPPCFormVX128_P: return kVD128 | kVB128 | 0x001F0000 | 0x000001C0;  // permute control
+    case kPPCFormVX128_R: return kVD128 | kVA128 | kVB128 | 0x00000040;  // record bit 6
+    default: return 0;
+  }
+}
+
 TEST(PPCDecode, VectorForms128DecodeWithEveryOperandValue) {
-  // binutils has no 128-register forms: every word that matches a record's
-  // fixed bits must come back as that record.
+  // binutils has no 128-register forms: a word with the record's fixed bits
+  // and random values in every operand field of its form must come back as
+  // that record.
   SampleMaker maker(128);
   int checked = 0;
   size_t array_count = 0;
@@ -370,9 +391,11 @@ TEST(PPCDecode, VectorForms128DecodeWithEveryOperandValue) {
     for (size_t i = 0; i < arrays[a].count; ++i) {
       const PPCInstructionRecord& r = arrays[a].records[i];
       if (!std::string(r.mnemonic).ends_with("128")) continue;
-      ASSERT_NE(r.mask, 0u) << r.mnemonic;
+      const uint32_t operands = OperandBits128(r.form);
+      ASSERT_NE(operands, 0u) << r.mnemonic << " has no 128-register form";
       for (int s = 0; s < 64; ++s) {
-        const uint32_t w = r.opcode | (maker.Random(0xFFFFFFFF) & ~r.mask);
+        // The first sample sets every operand bit.
+        const uint32_t w = r.opcode | ((s ? maker.Random(0xFFFFFFFF) : ~0u) & operands);
         const PPCInstructionRecord* got = LookupInstructionRecord(w);
         EXPECT_EQ(got, &r) << std::hex << w << " made for " << r.mnemonic << ", decoded as "
                            << (got ? got->mnemonic : "nothing");
