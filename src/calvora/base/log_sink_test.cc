@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -15,6 +15,7 @@
 #include "calvora/base/filesystem.h"
 #include "calvora/base/log_sink.h"
 #include "calvora/base/main.h"
+#include "calvora/base/testing/test_files.h"
 #include "calvora/base/threading.h"
 
 DECLARE_string(log_file);
@@ -23,12 +24,7 @@ DECLARE_bool(flush_log);
 namespace cvr {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test_files::ReadFile;
 
 std::string Prefix(char level, uint32_t tid) {
   char buf[32];
@@ -39,9 +35,8 @@ std::string Prefix(char level, uint32_t tid) {
 class LogSinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/calvora-log-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(scratch_.path().empty());
+    dir_ = scratch_.path();
     // Folders that do not exist yet: the sink makes them.
     path_ = dir_ + "/out/logs/today/run.log";
     saved_log_file_ = FLAGS_log_file;
@@ -51,8 +46,6 @@ class LogSinkTest : public ::testing::Test {
     sink_.reset();
     FLAGS_log_file = saved_log_file_;
     FLAGS_flush_log = true;
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
 
   void StartSink(size_t ring_capacity = FileLogSink::kRingCapacity) {
@@ -67,6 +60,7 @@ class LogSinkTest : public ::testing::Test {
     return ReadFile(path_);
   }
 
+  test_files::ScratchDir scratch_{"calvora-log"};
   std::string dir_;
   std::string path_;
   std::string saved_log_file_;

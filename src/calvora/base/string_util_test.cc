@@ -4,10 +4,10 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "calvora/base/filesystem.h"
+#include "calvora/base/testing/test_files.h"
 
 namespace cvr {
 namespace {
@@ -92,9 +92,9 @@ TEST(ParentPathOf, OnlySlashCounts) {
 }
 
 TEST(Files, EnsureParentFolderMakesTheWholeTree) {
-  char tmpl[] = "/tmp/calvora-fs-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string root = tmpl;
+  test_files::ScratchDir scratch("calvora-fs");
+  ASSERT_FALSE(scratch.path().empty());
+  const std::string& root = scratch.path();
   const std::wstring file = Utf8ToWide(root) + L"/out\\logs/today/run.log";
   EXPECT_TRUE(EnsureParentFolder(file));
   struct stat st;
@@ -107,8 +107,6 @@ TEST(Files, EnsureParentFolderMakesTheWholeTree) {
   std::fclose(f);
   EXPECT_TRUE(PathExists(file));
   EXPECT_EQ(OpenFileStream(Utf8ToWide(root) + L"/missing/file", "rb"), nullptr);
-  std::string cmd = "rm -rf '" + root + "'";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
 }
 
 }  // namespace

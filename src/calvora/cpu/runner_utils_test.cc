@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <thread>
 
 #include "calvora/base/string_util.h"
+#include "calvora/base/testing/test_files.h"
 
 namespace cvr {
 namespace {
@@ -32,9 +32,9 @@ TEST(CombinePaths, JoinsWithOneSlash) {
 }
 
 TEST(ListDirectory, ListsFilesAndFoldersWithoutDotEntries) {
-  char tmpl[] = "/tmp/calvora-list-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string root = tmpl;
+  test_files::ScratchDir scratch("calvora-list");
+  ASSERT_FALSE(scratch.path().empty());
+  const std::string& root = scratch.path();
   ASSERT_EQ(::mkdir((root + "/sub").c_str(), 0755), 0);
   std::FILE* f = std::fopen((root + "/caf\xC3\xA9.s").c_str(), "wb");
   ASSERT_NE(f, nullptr);
@@ -53,8 +53,6 @@ TEST(ListDirectory, ListsFilesAndFoldersWithoutDotEntries) {
   EXPECT_EQ(entries[1].size, 0u);
 
   EXPECT_TRUE(ListDirectory(Utf8ToWide(root + "/missing")).empty());
-  std::string cmd = "rm -rf '" + root + "'";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
 }
 
 TEST(ThreadClock, TicksAreHundredNanosecondUnitsAndOnlyGrow) {

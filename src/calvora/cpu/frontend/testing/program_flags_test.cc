@@ -1,13 +1,9 @@
 // Runs the real program to check its command line as a user meets it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "calvora/base/testing/test_files.h"
 
 #ifndef CALVORA_PROGRAM_PATH
 #error "CALVORA_PROGRAM_PATH names the program under test"
@@ -15,22 +11,10 @@
 
 namespace {
 
-struct RunResult {
-  int exit_code;
-  std::string output;  // standard output and error
-};
+using cvr::test_files::CommandResult;
 
-RunResult RunProgram(const std::string& args) {
-  std::string command = std::string("'") + CALVORA_PROGRAM_PATH + "' " + args + " 2>&1";
-  RunResult result{-1, ""};
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return result;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) result.output.append(buf.data(), n);
-  int status = ::pclose(pipe);
-  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-  return result;
+CommandResult RunProgram(const std::string& args) {
+  return cvr::test_files::RunCommand(std::string("'") + CALVORA_PROGRAM_PATH + "' " + args);
 }
 
 // The help text wraps long lines; compare with every run of white space as
@@ -101,7 +85,7 @@ const FlagRow kFlags[] = {
 };
 
 TEST(ProgramCommandLine, HelpShowsUsageAndEveryFlagThenFails) {
-  RunResult run = RunProgram("--help");
+  CommandResult run = RunProgram("--help");
   EXPECT_EQ(run.exit_code, 1);
   const std::string help = Squeeze(run.output);
   EXPECT_NE(help.find("usage: calvora-cpu-ppc-test [test name]"), std::string::npos) << run.output;
@@ -113,19 +97,19 @@ TEST(ProgramCommandLine, HelpShowsUsageAndEveryFlagThenFails) {
 }
 
 TEST(ProgramCommandLine, VersionIsOnePointZero) {
-  RunResult run = RunProgram("--version");
+  CommandResult run = RunProgram("--version");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_NE(run.output.find("version 1.0"), std::string::npos) << run.output;
 }
 
 TEST(ProgramCommandLine, UnknownFlagFails) {
-  RunResult run = RunProgram("--no_such_flag_anywhere");
+  CommandResult run = RunProgram("--no_such_flag_anywhere");
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.output.find("no_such_flag_anywhere"), std::string::npos) << run.output;
 }
 
 TEST(ProgramCommandLine, BadFlagValueFails) {
-  RunResult run = RunProgram("--break_condition_gpr=not_a_number");
+  CommandResult run = RunProgram("--break_condition_gpr=not_a_number");
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.output.find("break_condition_gpr"), std::string::npos) << run.output;
 }
@@ -133,21 +117,15 @@ TEST(ProgramCommandLine, BadFlagValueFails) {
 // The log's last line is the runner's verdict: it must reach the file before
 // the process ends. An argument that is not UTF-8 must not upset the start.
 TEST(ProgramCommandLine, LogTailReachesTheFile) {
-  char tmpl[] = "/tmp/calvora-program-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string root = tmpl;
-  const std::string log = root + "/logs/run/out.log";
-  RunResult run = RunProgram("--test_path=" + root + "/ --log_file=" + log + " 'r\xE9sum'");
+  cvr::test_files::ScratchDir root("calvora-program");
+  ASSERT_FALSE(root.path().empty());
+  const std::string log = root.path() + "/logs/run/out.log";
+  CommandResult run = RunProgram("--test_path=" + root.path() + "/ --log_file=" + log + " 'r\xE9sum'");
   EXPECT_EQ(run.exit_code, 1) << run.output;
-  std::ifstream in(log);
-  std::stringstream text;
-  text << in.rdbuf();
+  const std::string content = cvr::test_files::ReadFile(log);
   const std::string expected_tail = "No tests discovered - invalid path?\n";
-  const std::string content = text.str();
   ASSERT_GE(content.size(), expected_tail.size()) << "log: " << content;
   EXPECT_EQ(content.substr(content.size() - expected_tail.size()), expected_tail) << content;
-  std::string cmd = "rm -rf '" + root + "'";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
 }
 
 }  // namespace
