@@ -43,6 +43,19 @@ struct CrText {
   }
 };
 
+// The base register of an indexed or displacement form: "0" when rA is 0,
+// where the instruction reads zero instead of r0.
+struct BaseText {
+  char text[8];
+  explicit BaseText(uint32_t c) {
+    if (RA(c)) {
+      std::snprintf(text, sizeof(text), "r%d", int(RA(c)));
+    } else {
+      std::snprintf(text, sizeof(text), "0");
+    }
+  }
+};
+
 }  // namespace
 
 void FormatGeneric(const PPCDecodedInstruction& i, TextBuffer& out) {
@@ -76,11 +89,7 @@ void FormatRDRARB(const PPCDecodedInstruction& i, TextBuffer& out) {
 
 void FormatRDRA0RB(const PPCDecodedInstruction& i, TextBuffer& out) {
   const uint32_t c = i.code;
-  if (RA(c)) {
-    out.AppendPrintf("%-8s r%d, r%d, r%d", Name(i), RD(c), RA(c), RB(c));
-  } else {
-    out.AppendPrintf("%-8s r%d, 0, r%d", Name(i), RD(c), RB(c));
-  }
+  out.AppendPrintf("%-8s r%d, %s, r%d", Name(i), RD(c), BaseText(c).text, RB(c));
 }
 
 void FormatFrDRARB(const PPCDecodedInstruction& i, TextBuffer& out) {
@@ -90,11 +99,7 @@ void FormatFrDRARB(const PPCDecodedInstruction& i, TextBuffer& out) {
 
 void FormatFrDRA0RB(const PPCDecodedInstruction& i, TextBuffer& out) {
   const uint32_t c = i.code;
-  if (RA(c)) {
-    out.AppendPrintf("%-8s f%d, r%d, r%d", Name(i), RD(c), RA(c), RB(c));
-  } else {
-    out.AppendPrintf("%-8s f%d, 0, r%d", Name(i), RD(c), RB(c));
-  }
+  out.AppendPrintf("%-8s f%d, %s, r%d", Name(i), RD(c), BaseText(c).text, RB(c));
 }
 
 void FormatRDRASimm(const PPCDecodedInstruction& i, TextBuffer& out) {
@@ -104,11 +109,7 @@ void FormatRDRASimm(const PPCDecodedInstruction& i, TextBuffer& out) {
 
 void FormatRDRA0Simm(const PPCDecodedInstruction& i, TextBuffer& out) {
   const uint32_t c = i.code;
-  if (RA(c)) {
-    out.AppendPrintf("%-8s r%d, r%d, %d", Name(i), RD(c), RA(c), SIMM(c));
-  } else {
-    out.AppendPrintf("%-8s r%d, 0, %d", Name(i), RD(c), SIMM(c));
-  }
+  out.AppendPrintf("%-8s r%d, %s, %d", Name(i), RD(c), BaseText(c).text, SIMM(c));
 }
 
 void FormatFrDRAD(const PPCDecodedInstruction& i, TextBuffer& out) {
@@ -118,11 +119,7 @@ void FormatFrDRAD(const PPCDecodedInstruction& i, TextBuffer& out) {
 
 void FormatFrDRA0D(const PPCDecodedInstruction& i, TextBuffer& out) {
   const uint32_t c = i.code;
-  if (RA(c)) {
-    out.AppendPrintf("%-8s f%d, r%d, %d", Name(i), RD(c), RA(c), SIMM(c));
-  } else {
-    out.AppendPrintf("%-8s f%d, 0, %d", Name(i), RD(c), SIMM(c));
-  }
+  out.AppendPrintf("%-8s f%d, %s, %d", Name(i), RD(c), BaseText(c).text, SIMM(c));
 }
 
 void FormatRDRADS(const PPCDecodedInstruction& i, TextBuffer& out) {
@@ -132,11 +129,7 @@ void FormatRDRADS(const PPCDecodedInstruction& i, TextBuffer& out) {
 
 void FormatRDRA0DS(const PPCDecodedInstruction& i, TextBuffer& out) {
   const uint32_t c = i.code;
-  if (RA(c)) {
-    out.AppendPrintf("%-8s r%d, r%d, %d", Name(i), RD(c), RA(c), DS(c));
-  } else {
-    out.AppendPrintf("%-8s r%d, 0, %d", Name(i), RD(c), DS(c));
-  }
+  out.AppendPrintf("%-8s r%d, %s, %d", Name(i), RD(c), BaseText(c).text, DS(c));
 }
 
 void FormatRA(const PPCDecodedInstruction& i, TextBuffer& out) {
@@ -175,20 +168,12 @@ void FormatLogicRARS(const PPCDecodedInstruction& i, TextBuffer& out) {
 
 void FormatVDRA0RB(const PPCDecodedInstruction& i, TextBuffer& out) {
   const uint32_t c = i.code;
-  if (RA(c)) {
-    out.AppendPrintf("%-8s v%d, r%d, r%d", Name(i), RD(c), RA(c), RB(c));
-  } else {
-    out.AppendPrintf("%-8s v%d, 0, r%d", Name(i), RD(c), RB(c));
-  }
+  out.AppendPrintf("%-8s v%d, %s, r%d", Name(i), RD(c), BaseText(c).text, RB(c));
 }
 
 void FormatVD128RA0RB(const PPCDecodedInstruction& i, TextBuffer& out) {
   const uint32_t c = i.code;
-  if (RA(c)) {
-    out.AppendPrintf("%-8s v%d, r%d, r%d", Name(i), VD128(c), RA(c), RB(c));
-  } else {
-    out.AppendPrintf("%-8s v%d, 0, r%d", Name(i), VD128(c), RB(c));
-  }
+  out.AppendPrintf("%-8s v%d, %s, r%d", Name(i), VD128(c), BaseText(c).text, RB(c));
 }
 
 void FormatVD128VB128(const PPCDecodedInstruction& i, TextBuffer& out) {
@@ -240,11 +225,7 @@ void FormatDcbf(const PPCDecodedInstruction& i, TextBuffer& out) {
 
 void FormatDcbz(const PPCDecodedInstruction& i, TextBuffer& out) {
   const uint32_t c = i.code;
-  if (RA(c)) {
-    out.AppendPrintf("%-8s r%d, r%d", Name(i), RA(c), RB(c));
-  } else {
-    out.AppendPrintf("%-8s 0, r%d", Name(i), RB(c));
-  }
+  out.AppendPrintf("%-8s %s, r%d", Name(i), BaseText(c).text, RB(c));
 }
 
 void FormatFcmp(const PPCDecodedInstruction& i, TextBuffer& out) {
