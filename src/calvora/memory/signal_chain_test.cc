@@ -40,9 +40,9 @@ void InstallChainingHandler(int sig) {
   sigaction(sig, &action, &g_saved[sig]);
 }
 
-void NullStore() {
-  volatile int* volatile p = nullptr;
-  *p = 1;
+void NoAccessStore() {
+  void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  *static_cast<volatile int*>(page) = 1;
 }
 void Ud2() { asm volatile("ud2"); }
 void Int3() { asm volatile("int3"); }
@@ -69,8 +69,8 @@ struct UnhandledCase {
 // itself, so re-running cannot be what ends it. Only a sent signal can be
 // ignored.
 const UnhandledCase kUnhandledCases[] = {
-    {"segv, default", SIGSEGV, SIG_DFL, &NullStore, false},
-    {"segv, ignored", SIGSEGV, SIG_IGN, &NullStore, false},
+    {"segv, default", SIGSEGV, SIG_DFL, &NoAccessStore, false},
+    {"segv, ignored", SIGSEGV, SIG_IGN, &NoAccessStore, false},
     {"ill, ignored", SIGILL, SIG_IGN, &Ud2, false},
     {"bus, default", SIGBUS, SIG_DFL, &ReadPastEndOfFile, false},
     {"trap, default", SIGTRAP, SIG_DFL, &Int3, false},
@@ -117,7 +117,7 @@ TEST(SignalChainDeathTest, DispatcherDeclinedFaultEndsTheProcess) {
       {
         SetDisposition(SIGSEGV, SIG_IGN);
         FaultDispatcher::Install(Decline, nullptr);
-        NullStore();
+        NoAccessStore();
         _exit(0);
       },
       ::testing::KilledBySignal(SIGSEGV), "");
