@@ -5,24 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "calvora/cpu/frontend/testing/host_faults_for_tests.h"
+
 namespace cvr::cpu::test {
 namespace {
 
-// Each raises one kind of synchronous fault the way faulty generated code
-// would: by executing the instruction, not by sending a signal.
-void IllegalInstruction() { __builtin_trap(); }
-
-void NullStore() {
-  volatile int* volatile p = nullptr;
-  *p = 1;
-}
-
-void IntegerDivideByZero() {
-  unsigned eax = 1, edx = 0, zero = 0;
-  asm volatile("divl %2" : "+a"(eax), "+d"(edx) : "r"(zero));
-}
-
-void Breakpoint() { asm volatile("int3"); }
+void NullStore() { StoreWordTo(0); }
 
 // A read past the end of a mapped file raises SIGBUS.
 void ReadPastEndOfFile() {
@@ -42,9 +30,9 @@ struct FaultCase {
 };
 
 const FaultCase kFaultCases[] = {
-    {"ud2", &IllegalInstruction, GuardedFault::kIllegalInstruction},
+    {"ud2", &ExecuteIllegalInstruction, GuardedFault::kIllegalInstruction},
     {"null store", &NullStore, GuardedFault::kAccessViolation},
-    {"divide by zero", &IntegerDivideByZero, GuardedFault::kArithmetic},
+    {"divide by zero", &DivideByZero, GuardedFault::kArithmetic},
     {"int3", &Breakpoint, GuardedFault::kBreakpoint},
     {"read past end of file", &ReadPastEndOfFile, GuardedFault::kBusError},
 };
@@ -78,17 +66,14 @@ TEST(FaultGuardTest, NormalReturnAnswersNoneAndRunsBody) {
 // A null access must report address 0, not fall back to the instruction.
 TEST(FaultGuardTest, AccessFaultRecordsTheAddressAccessedAndTheInstruction) {
   FaultGuard guard;
-  EXPECT_EQ(guard.Run([] {
-    volatile int* volatile p = reinterpret_cast<int*>(0x40);
-    *p = 1;
-  }), GuardedFault::kAccessViolation);
+  EXPECT_EQ(guard.Run([] { StoreWordTo(0x40); }), GuardedFault::kAccessViolation);
   EXPECT_EQ(guard.last_fault_address(), 0x40u);
   EXPECT_NE(guard.last_instruction_address(), 0u);
 
   EXPECT_EQ(guard.Run(&NullStore), GuardedFault::kAccessViolation);
   EXPECT_EQ(guard.last_fault_address(), 0u);
 
-  EXPECT_EQ(guard.Run(&IntegerDivideByZero), GuardedFault::kArithmetic);
+  EXPECT_EQ(guard.Run(&DivideByZero), GuardedFault::kArithmetic);
   EXPECT_EQ(guard.last_fault_address(), 0u);
   EXPECT_NE(guard.last_instruction_address(), 0u);
 }

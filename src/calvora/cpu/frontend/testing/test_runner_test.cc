@@ -11,6 +11,7 @@
 #include "calvora/base/string_util.h"
 #include "calvora/cpu/backend/assembler.h"
 #include "calvora/cpu/backend/backend.h"
+#include "calvora/cpu/frontend/testing/host_faults_for_tests.h"
 #include "calvora/cpu/function.h"
 #include "calvora/cpu/guest_context.h"
 #include "calvora/cpu/guest_cpu.h"
@@ -58,20 +59,17 @@ class FakeFunction : public GuestFunction {
         std::memcpy(thread->memory()->TranslateVirtual(0x10001000), &value, 4);
         break;
       }
-      case kNullStore: {
-        volatile int* volatile p = nullptr;
-        *p = 1;
+      case kNullStore:
+        StoreWordTo(0);
         break;
-      }
       case kIllegal:
-        __builtin_trap();
-      case kDivideByZero: {
-        unsigned eax = 1, edx = 0, zero = 0;
-        asm volatile("divl %2" : "+a"(eax), "+d"(edx) : "r"(zero));
+        ExecuteIllegalInstruction();
         break;
-      }
+      case kDivideByZero:
+        DivideByZero();
+        break;
       case kBreakpoint:
-        asm volatile("int3");
+        Breakpoint();
         break;
     }
     return true;
