@@ -39,8 +39,7 @@ void PPCHIRBuilder::Clear() {
 uint32_t PPCHIRBuilder::ReadGuestWord(uint32_t address) const {
   GuestMemory* memory = function_->module() ? function_->module()->memory() : nullptr;
   if (!memory && service_ && service_->cpu()) memory = service_->cpu()->memory();
-  const uint8_t* p = memory->TranslateVirtual(address);
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+  return LoadInstructionWord(memory->TranslateVirtual(address));
 }
 
 bool PPCHIRBuilder::Emit(GuestFunction* function) {

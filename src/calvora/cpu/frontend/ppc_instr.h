@@ -75,6 +75,11 @@ struct PPCInstructionRecord {
   InstrEmitFn emitter;
 };
 
+// An instruction word as guest memory holds it (big-endian), in host order.
+inline uint32_t LoadInstructionWord(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
 // The record for an instruction word in host order, or null when no record
 // describes it.
 const PPCInstructionRecord* LookupInstructionRecord(uint32_t code);

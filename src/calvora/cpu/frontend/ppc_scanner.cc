@@ -44,8 +44,7 @@ class ModuleCodeSource : public PPCCodeSource {
         !module->OwnsAddress(address + 3)) {
       return false;
     }
-    const uint8_t* p = module->memory()->TranslateVirtual(address);
-    *word = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+    *word = LoadInstructionWord(module->memory()->TranslateVirtual(address));
     return true;
   }
 

@@ -32,8 +32,7 @@ char* CopyOut(const TextBuffer& text) { return DuplicateListingText(text.text(),
 
 uint32_t ReadWord(GuestFunction* function, uint32_t address) {
   GuestMemory* memory = function->module()->memory();
-  const uint8_t* p = memory->TranslateVirtual(address);
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+  return LoadInstructionWord(memory->TranslateVirtual(address));
 }
 
 }  // namespace
