@@ -47,6 +47,14 @@ void FoldTo(HIRInstruction* instr, const HIRValue& result) {
   instr->Remove();
 }
 
+// Makes the destination the integer constant `source`, zero-extended from
+// its width, in the destination's type.
+void FoldToZeroExtended(HIRInstruction* instr, const HIRValue* source) {
+  HIRValue result = ScratchCopy(source);
+  result.SetIntegerConstant(instr->dest->type, source->UnsignedValue());
+  FoldTo(instr, result);
+}
+
 void FoldToBool(HIRInstruction* instr, bool value) {
   HIRValue result;
   std::memset(&result, 0, sizeof(result));
@@ -259,18 +267,11 @@ bool Folder::VisitConversion(HIRInstruction* instr, HIROpcode op) {
     }
     case HIROpcode::ZeroExtend: {
       if (!IsConstant(a)) return true;
-      uint64_t bits = a->constant.u64;
-      switch (a->type) {
-        case HIRTypeCode::I8: bits &= 0xFF; break;
-        case HIRTypeCode::I16: bits &= 0xFFFF; break;
-        case HIRTypeCode::I32: bits &= 0xFFFFFFFFu; break;
-        default: return true;
+      if (a->type != HIRTypeCode::I8 && a->type != HIRTypeCode::I16 &&
+          a->type != HIRTypeCode::I32) {
+        return true;
       }
-      HIRValue result = ScratchCopy(a);
-      std::memset(&result.constant, 0, sizeof(result.constant));
-      result.constant.u64 = bits;
-      result.type = target;
-      FoldTo(instr, result);
+      FoldToZeroExtended(instr, a);
       return true;
     }
     case HIROpcode::SignExtend: {
@@ -351,18 +352,7 @@ bool Folder::VisitArithmetic(HIRInstruction* instr, HIROpcode op) {
       if (!a || !b || !c || !a->IsConstantZero() || !b->IsConstantZero()) return true;
       HIRTypeCode target = instr->dest->type;
       if (c->IsConstant()) {
-        HIRValue result = ScratchCopy(c);
-        uint64_t bits = c->constant.u64;
-        switch (c->type) {
-          case HIRTypeCode::I8: bits &= 0xFF; break;
-          case HIRTypeCode::I16: bits &= 0xFFFF; break;
-          case HIRTypeCode::I32: bits &= 0xFFFFFFFFu; break;
-          default: break;
-        }
-        std::memset(&result.constant, 0, sizeof(result.constant));
-        result.constant.u64 = bits;
-        result.type = target;
-        FoldTo(instr, result);
+        FoldToZeroExtended(instr, c);
       } else if (c->type == target) {
         BecomeUnaryOn(instr, Op(HIROpcode::Assign), 0, c);
       } else {

@@ -227,6 +227,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "  v0.i8 = load_context +2592\n"
                  "  v4.i64 = zero_extend v0.i8\n"
                  "  store_context +72, v4.i64\n"},
+        // A constant carry is zero-extended, never sign-extended.
+        PassCase{"AddCarryOfZerosAndConstantCarryFolds",
+                 [](HIRBuilder& b) {
+                   HIRValue* carry = Late(b, b.LoadConstantInt8(-1));
+                   HIRValue* zero = Late(b, b.LoadZero(HIRTypeCode::I64));
+                   Out(b, b.AddWithCarry(zero, zero, carry));
+                 },
+                 "<entry>:\n"
+                 "  store_context +72, FF\n"},
         PassCase{"ExtensionsOfConstants",
                  [](HIRBuilder& b) {
                    HIRValue* byte = Late(b, b.LoadConstantInt8(-128));
