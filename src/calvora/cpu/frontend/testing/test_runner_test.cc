@@ -12,6 +12,7 @@
 #include "calvora/cpu/backend/assembler.h"
 #include "calvora/cpu/backend/backend.h"
 #include "calvora/cpu/frontend/testing/host_faults_for_tests.h"
+#include "calvora/cpu/frontend/testing/suite_folders_for_tests.h"
 #include "calvora/cpu/function.h"
 #include "calvora/cpu/guest_context.h"
 #include "calvora/cpu/guest_cpu.h"
@@ -119,32 +120,15 @@ GuestCpuFactories FakeFactories() {
   return factories;
 }
 
-// A source folder and a bin folder in a temporary directory, the flags
-// pointed at them, and the log captured.
-class RunTestFilesTest : public ::testing::Test {
+// The suite folders of SuiteFoldersTest, the fake machine's factories reset
+// afterwards, and the log captured.
+class RunTestFilesTest : public SuiteFoldersTest {
  protected:
-  void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() /
-            ("calvora_run_test_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_ / "src");
-    std::filesystem::create_directories(root_ / "bin");
-    saved_path_ = FLAGS_test_path;
-    saved_bin_path_ = FLAGS_test_bin_path;
-    FLAGS_test_path = (root_ / "src").string() + "/";
-    FLAGS_test_bin_path = (root_ / "bin").string() + "/";
-  }
   void TearDown() override {
     GuestCpu::ResetFactories();
-    FLAGS_test_path = saved_path_;
-    FLAGS_test_bin_path = saved_bin_path_;
-    std::filesystem::remove_all(root_);
+    SuiteFoldersTest::TearDown();
   }
 
-  void WriteText(const std::string& relative, const std::string& text) {
-    std::ofstream(root_ / relative) << text;
-  }
   // The image: one big-endian word per case, and the map that places them.
   void WriteSuite(const std::string& name, const std::vector<std::pair<std::string, uint32_t>>& cases,
                   const std::string& annotations_source) {
@@ -174,9 +158,6 @@ class RunTestFilesTest : public ::testing::Test {
     return n;
   }
 
-  std::filesystem::path root_;
-  std::string saved_path_;
-  std::string saved_bin_path_;
   std::string log_;
 };
 

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "calvora/base/string_util.h"
+#include "calvora/cpu/frontend/testing/suite_folders_for_tests.h"
 
 DECLARE_string(test_bin_path);
 
@@ -90,32 +91,11 @@ TEST(ParseSourceLineTest, Table) {
   }
 }
 
-// A temporary source folder and bin folder with files written by the test.
-class SuiteFilesTest : public ::testing::Test {
+class SuiteFilesTest : public SuiteFoldersTest {
  protected:
-  void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() /
-            ("calvora_suite_test_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_ / "src");
-    std::filesystem::create_directories(root_ / "bin");
-    saved_bin_path_ = FLAGS_test_bin_path;
-    FLAGS_test_bin_path = (root_ / "bin").string() + "/";
-  }
-  void TearDown() override {
-    FLAGS_test_bin_path = saved_bin_path_;
-    std::filesystem::remove_all(root_);
-  }
-  void Write(const std::string& relative, const std::string& text) {
-    std::ofstream(root_ / relative) << text;
-  }
   std::wstring Source(const std::string& name) {
     return Utf8ToWide((root_ / "src" / (name + ".s")).string());
   }
-
-  std::filesystem::path root_;
-  std::string saved_bin_path_;
 };
 
 TEST_F(SuiteFilesTest, ConstructorDerivesNameAndPaths) {
@@ -126,11 +106,11 @@ TEST_F(SuiteFilesTest, ConstructorDerivesNameAndPaths) {
 }
 
 TEST_F(SuiteFilesTest, CasesComeInMapOrderWithTheirAnnotations) {
-  Write("bin/order.map",
+  WriteText("bin/order.map",
         "0000000000000000 t test_b\n"
         "0000000000000008 T shared\n"
         "0000000000000010 t test_a\n");
-  Write("src/order.s",
+  WriteText("src/order.s",
         "# a comment\n"
         "test_a:\n"
         "  #_ REGISTER_IN r3 1\n"
@@ -159,8 +139,8 @@ TEST_F(SuiteFilesTest, LongLinesAreReadInPiecesOf511Characters) {
   const std::string note = "  #_ NOTE ";
   std::string padding(511 - note.size(), 'x');
   std::string map_filler(511, 'x');
-  Write("bin/long.map", map_filler + "0000000000000008 t test_long\n");
-  Write("src/long.s", "test_long:\n" + note + padding + "#_ REGISTER_IN r3 1\n");
+  WriteText("bin/long.map", map_filler + "0000000000000008 t test_long\n");
+  WriteText("src/long.s", "test_long:\n" + note + padding + "#_ REGISTER_IN r3 1\n");
   TestSuite suite(Source("long"));
   ASSERT_TRUE(suite.Open());
   ASSERT_EQ(suite.test_cases.size(), 1u);
@@ -171,8 +151,8 @@ TEST_F(SuiteFilesTest, LongLinesAreReadInPiecesOf511Characters) {
 }
 
 TEST_F(SuiteFilesTest, SourceWithoutAnnotationsLoadsEveryCaseBare) {
-  Write("bin/bare.map", "0000000000000000 t test_one\n0000000000000004 t test_two\n");
-  Write("src/bare.s", "test_one:\n  blr\ntest_two:\n  blr\n");
+  WriteText("bin/bare.map", "0000000000000000 t test_one\n0000000000000004 t test_two\n");
+  WriteText("src/bare.s", "test_one:\n  blr\ntest_two:\n  blr\n");
   TestSuite suite(Source("bare"));
   ASSERT_TRUE(suite.Open());
   ASSERT_EQ(suite.test_cases.size(), 2u);
@@ -199,8 +179,8 @@ TEST_F(SuiteFilesTest, BrokenSuitesDoNotOpen) {
   for (const BrokenSuiteCase& c : cases) {
     SCOPED_TRACE(c.label);
     std::string name = "broken" + std::to_string(n++);
-    if (c.map) Write("bin/" + name + ".map", c.map);
-    if (c.source) Write("src/" + name + ".s", c.source);
+    if (c.map) WriteText("bin/" + name + ".map", c.map);
+    if (c.source) WriteText("src/" + name + ".s", c.source);
     TestSuite suite(Source(name));
     EXPECT_FALSE(suite.Open());
   }
@@ -209,7 +189,7 @@ TEST_F(SuiteFilesTest, BrokenSuitesDoNotOpen) {
 TEST_F(SuiteFilesTest, FindTestSourcesTakesOnlyDotSFilesSortedByName) {
   for (const char* file : {"zeta.s", "alpha.s", "mid.s", "macros.inc", "notes.txt",
                            "x.s.bak"}) {
-    Write(std::string("src/") + file, "");
+    WriteText(std::string("src/") + file, "");
   }
   std::filesystem::create_directories(root_ / "src" / "folder.s");
   std::vector<std::wstring> sources;
