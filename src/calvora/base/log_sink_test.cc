@@ -200,6 +200,23 @@ TEST_F(LogSinkTest, FatalExitWritesOutTheLogBeforeTheProcessEnds) {
   EXPECT_NE(text.find("X> "), std::string::npos);
 }
 
+TEST_F(LogSinkTest, UnopenableFileFallsBackToStandardError) {
+  // The parent "folder" is a file: the log file cannot be made below it.
+  const std::string blocker = dir_ + "/not-a-folder";
+  std::FILE* f = std::fopen(blocker.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  FLAGS_log_file = blocker + "/run.log";
+  ::testing::internal::CaptureStderr();
+  StartSink();
+  LogPrintf(LogLevel::Warning, "still logged");
+  sink_.reset();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("cannot open log file " + blocker + "/run.log"), std::string::npos) << err;
+  EXPECT_NE(err.find(Prefix('w', threading::CurrentThreadId()) + "still logged\n"), std::string::npos)
+      << err;
+}
+
 TEST_F(LogSinkTest, WithoutLogFileTheProgramNameNamesTheFile) {
   FLAGS_log_file = "";
   char saved_cwd[4096];

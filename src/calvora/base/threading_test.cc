@@ -123,6 +123,19 @@ TEST(Thread, TerminatingASuspendedThreadSkipsItsFunction) {
   EXPECT_FALSE(ran);
 }
 
+TEST(Thread, CreationFailureIsLoggedAndAnswersNull) {
+  Thread::CreationParameters params;
+  params.stack_size = uint64_t(1) << 62;  // no address space holds this stack
+  std::atomic<bool> ran{false};
+  ::testing::internal::CaptureStderr();
+  auto thread = Thread::Create(params, [&] { ran = true; });
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(thread, nullptr);
+  EXPECT_NE(err.find("!> "), std::string::npos) << err;
+  EXPECT_NE(err.find("Unable to CreateThread: "), std::string::npos) << err;
+  EXPECT_FALSE(ran);
+}
+
 TEST(Thread, AffinityMaskRoundTrips) {
   Fence finish;
   auto thread = Thread::Create({}, [&] { finish.Wait(); });
