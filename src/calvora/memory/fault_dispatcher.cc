@@ -37,6 +37,14 @@ int SignalIndex(int sig) {
 }
 
 void OnSignal(int sig, siginfo_t* info, void* ucontext_raw) {
+  // A bus error means the backing of a page failed (a file or shared memory
+  // with nothing behind the page), not that its protection refused the
+  // access: no callback can serve it, and one that retries the access
+  // because the page is writable would loop. It goes straight on.
+  if (sig == SIGBUS) {
+    ChainSignal(g_previous[SignalIndex(sig)], sig, info, ucontext_raw);
+    return;
+  }
   auto* uc = static_cast<ucontext_t*>(ucontext_raw);
   HostContext context;
   std::memset(&context, 0, sizeof(context));

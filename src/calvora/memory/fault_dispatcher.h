@@ -29,7 +29,9 @@ struct HostFault {
 };
 
 // The process-wide hook into the host's fault signals (SIGSEGV, SIGBUS,
-// SIGILL). Callbacks are offered each fault in registration order; the first
+// SIGILL). Callbacks are offered access violations (SIGSEGV) and illegal
+// instructions (SIGILL) in registration order; a bus error is never offered
+// (no callback can serve a page whose backing failed). The first
 // that answers true has the (possibly changed) instruction pointer and
 // general registers written back and execution resumes. A fault no callback
 // takes goes to whatever handled the signal before the dispatcher.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 #include "calvora/memory/fault_dispatcher.h"
@@ -307,6 +308,34 @@ TEST(FaultDispatcherTest, NinthCallbackIsIgnoredAndSlotsCloseUp) {
   EXPECT_EQ(FaultDispatcher::callback_count(), 7);
   for (int i = 0; i < 9; ++i) FaultDispatcher::Uninstall(Decline, &data[i]);
   EXPECT_EQ(FaultDispatcher::callback_count(), 0);
+}
+
+}  // namespace
+}  // namespace cvr::cpu
+
+namespace cvr::cpu {
+namespace {
+
+// A bus error is no access violation: the page's backing is gone (here a
+// file with no bytes behind the page), and the page still reads as
+// writable, so serving it as a write-watch retry would re-run the access
+// forever. It must reach the earlier handler, which ends the process.
+TEST(FaultDispatcherDeathTest, BusErrorInGuestMemoryIsNotRetried) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        GuestMemory memory;
+        if (memory.MapAddressSpace() != 0) std::_Exit(3);
+        int fd = memfd_create("bus_error_test", 0);
+        uint8_t* page = memory.TranslateVirtual<uint8_t>(0x90000000);
+        if (mmap(page, 4096, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, fd, 0) != page) {
+          std::_Exit(4);
+        }
+        alarm(10);  // a retry loop ends with SIGALRM instead
+        *reinterpret_cast<volatile uint8_t*>(page) = 1;
+        std::_Exit(0);
+      },
+      ::testing::KilledBySignal(SIGBUS), "");
 }
 
 }  // namespace
