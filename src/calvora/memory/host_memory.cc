@@ -124,6 +124,31 @@ void RemoveRange(HostBook& book, std::map<uintptr_t, HostRange>::iterator it) {
   book.ranges.erase(it);
 }
 
+// Maps at exactly `address` without replacing anything there. Some kernels
+// (and valgrind) take MAP_FIXED_NOREPLACE as a hint and map elsewhere: that
+// mapping is undone and the request fails.
+bool MapExactly(void* address, size_t size, int prot, int flags, int fd, off_t offset) {
+  void* result = mmap(address, size, prot, flags | MAP_FIXED_NOREPLACE, fd, offset);
+  if (result == MAP_FAILED) return false;
+  if (result != address) {
+    munmap(result, size);
+    return false;
+  }
+  return true;
+}
+
+// Unmaps one whole mapping of ours, given its base, when it is of the kind
+// asked for (a view or an anonymous reservation).
+bool UnmapWholeRange(void* address, bool is_view) {
+  HostBook& book = Book();
+  std::lock_guard<std::mutex> lock(book.mutex);
+  auto it = book.ranges.find(reinterpret_cast<uintptr_t>(address));
+  if (it == book.ranges.end() || it->second.is_view != is_view) return false;
+  munmap(address, it->second.size);
+  RemoveRange(book, it);
+  return true;
+}
+
 std::string NarrowName(const std::wstring& name) {
   std::string out;
   for (wchar_t c : name) out.push_back(c < 0x80 ? char(c) : '_');
@@ -168,12 +193,8 @@ void* HostAllocFixed(void* address, size_t size, uint32_t alloc_type, uint32_t p
   }
   if (OverlapsAnyRange(book, start, end)) return nullptr;
   int prot = commit ? HostProt(protect) : PROT_NONE;
-  void* result = mmap(address, end - start, prot,
-                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE, -1, 0);
-  if (result == MAP_FAILED) return nullptr;
-  if (result != address) {
-    // The flag was taken as a hint: this is not the range asked for.
-    munmap(result, end - start);
+  if (!MapExactly(address, end - start, prot, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1,
+                  0)) {
     return nullptr;
   }
   AddRange(book, start, end - start, false, commit,
@@ -197,16 +218,7 @@ bool HostProtect(void* address, size_t size, uint32_t protect) {
   return true;
 }
 
-bool HostRelease(void* address) {
-  uintptr_t start = reinterpret_cast<uintptr_t>(address);
-  HostBook& book = Book();
-  std::lock_guard<std::mutex> lock(book.mutex);
-  auto it = book.ranges.find(start);
-  if (it == book.ranges.end() || it->second.is_view) return false;
-  munmap(address, it->second.size);
-  RemoveRange(book, it);
-  return true;
-}
+bool HostRelease(void* address) { return UnmapWholeRange(address, false); }
 
 bool HostQueryProtect(void* address, size_t* length, uint32_t* protect) {
   uintptr_t page = HostPageSize();
@@ -251,27 +263,14 @@ void* MapHostView(HostMapping* mapping, void* address, uint64_t offset, size_t l
   HostBook& book = Book();
   std::lock_guard<std::mutex> lock(book.mutex);
   if (OverlapsAnyRange(book, start, start + size)) return nullptr;
-  void* result = mmap(address, size, HostProt(protect), MAP_SHARED | MAP_FIXED_NOREPLACE,
-                      mapping->fd, off_t(offset));
-  if (result == MAP_FAILED) return nullptr;
-  if (result != address) {
-    munmap(result, size);
+  if (!MapExactly(address, size, HostProt(protect), MAP_SHARED, mapping->fd, off_t(offset))) {
     return nullptr;
   }
   AddRange(book, start, size, true, false, NormalizedProtect(protect));
   return address;
 }
 
-bool UnmapHostView(void* address) {
-  uintptr_t start = reinterpret_cast<uintptr_t>(address);
-  HostBook& book = Book();
-  std::lock_guard<std::mutex> lock(book.mutex);
-  auto it = book.ranges.find(start);
-  if (it == book.ranges.end() || !it->second.is_view) return false;
-  munmap(address, it->second.size);
-  RemoveRange(book, it);
-  return true;
-}
+bool UnmapHostView(void* address) { return UnmapWholeRange(address, true); }
 
 void CloseHostMapping(HostMapping* mapping) {
   if (!mapping) return;
