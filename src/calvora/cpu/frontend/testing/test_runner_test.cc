@@ -2,6 +2,7 @@
 
 #include <gflags/gflags.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -214,6 +215,32 @@ TEST_F(RunTestFilesTest, CpuThatCannotBePreparedFailsEachCaseAtSetUp) {
   EXPECT_EQ(Count("    TEST FAILED SETUP"), 2u);
   EXPECT_TRUE(Logged("Total tests: 2"));
   EXPECT_TRUE(Logged("Failed: 2"));
+}
+
+// Caps the address space just above what the process uses, runs every
+// suite and exits with 2 when the run passed, else 3.
+[[noreturn]] void RunWithAddressSpaceCapped() {
+  long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  rlim_t cap = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (256ull << 20);
+  rlimit limit = {cap, cap};
+  setrlimit(RLIMIT_AS, &limit);
+  bool passed = RunTestFiles(L"");
+  std::fflush(nullptr);
+  std::_Exit(passed ? 2 : 3);
+}
+
+// Run in a child process whose address space is capped just above what it
+// uses, so the 4 GiB guest address space cannot be mapped: each case fails
+// at set-up and the run reports it instead of crashing.
+TEST_F(RunTestFilesTest, GuestMemoryThatCannotBeMappedFailsEachCaseAtSetUp) {
+  GuestCpu::SetFactoriesForTesting(FakeFactories());
+  WriteSuite("nomemory", {{"one", kAddOneToR3}, {"two", kAddOneToR3}},
+             "test_one:\ntest_two:\n");
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(RunWithAddressSpaceCapped(), ::testing::ExitedWithCode(3),
+              "unable to map the guest address space(.|\n)*TEST FAILED SETUP(.|\n)*"
+              "TEST FAILED SETUP(.|\n)*Failed: 2");
 }
 
 TEST_F(RunTestFilesTest, MissingImageFailsAtSetUp) {
