@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "calvora/cpu/fake_cpu_parts.h"
@@ -191,6 +192,9 @@ struct CodeAddressCase {
   int64_t host_offset;  // from the code start
   uint32_t expected;
 };
+
+// Cases print by name (a byte dump would read the struct's padding).
+void PrintTo(const CodeAddressCase& c, std::ostream* out) { *out << c.name; }
 
 const CodeAddressCase kCodeAddressCases[] = {
     {"empty_map_answers_function", {}, 0x10, 0x80000100},

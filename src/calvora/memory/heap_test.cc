@@ -3,6 +3,7 @@
 #include <gflags/gflags.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ struct AllocCase {
 };
 
 // Heap 90: base 0x90000000, 0x10000 pages of 4 KiB, last page index 0xFFFF.
+// Cases print by name (a byte dump would read the struct's padding).
+void PrintTo(const AllocCase& c, std::ostream* out) { *out << c.name; }
+
 const AllocCase kAllocCases[] = {
     {"one_byte_gives_a_page", 1, 0, false, {}, 0x90000000, 0x1000},
     {"zero_bytes_give_a_page", 0, 0, false, {}, 0x90000000, 0x1000},

@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <csignal>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -43,6 +44,9 @@ DecodedMov Mov(uint32_t length, bool load, bool swap, uint8_t reg, uint8_t base,
 }
 
 // Register numbers: rax 0, rcx 1, rdx 2, rbx 3, rsp 4, rbp 5, rsi 6, rdi 7.
+// Cases print by name (a byte dump would read the struct's padding).
+void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
+
 const DecodeCase kDecodeCases[] = {
     {"load_eax_rbx", {0x8B, 0x03}, true, Mov(2, true, false, 0, 3, false, 0, 0)},
     {"store_ecx_rsi", {0x89, 0x0E}, true, Mov(2, false, false, 1, 6, false, 0, 0)},
