@@ -1,5 +1,6 @@
 #include "calvora/cpu/frontend/ppc_hir_builder.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "calvora/base/logging.h"
@@ -10,11 +11,26 @@
 #include "calvora/cpu/frontend/ppc_instr.h"
 #include "calvora/cpu/frontend/ppc_translation_service.h"
 #include "calvora/cpu/function.h"
+#include "calvora/cpu/guest_context.h"
 #include "calvora/cpu/guest_cpu.h"
 #include "calvora/cpu/module.h"
 #include "calvora/memory/memory.h"
 
 namespace cvr::cpu::frontend {
+
+// The emitters address guest registers by these offsets; they must be the
+// fields that the runtime and the code generator read.
+static_assert(ppc_context::kLR == offsetof(GuestContext, lr));
+static_assert(ppc_context::kCTR == offsetof(GuestContext, ctr));
+static_assert(ppc_context::GPR(31) == offsetof(GuestContext, r) + 8 * 31);
+static_assert(ppc_context::FPR(31) == offsetof(GuestContext, f) + 8 * 31);
+static_assert(ppc_context::VR(127) == offsetof(GuestContext, v) + 16 * 127);
+static_assert(ppc_context::kCA == offsetof(GuestContext, xer_ca));
+static_assert(ppc_context::kCR == offsetof(GuestContext, cr));
+static_assert(ppc_context::CRBit(7, 3) + 1 == offsetof(GuestContext, fpscr));
+static_assert(ppc_context::kFPSCR == offsetof(GuestContext, fpscr));
+static_assert(ppc_context::kSAT == offsetof(GuestContext, vscr_sat));
+static_assert(ppc_context::kGlobalLockState == offsetof(GuestContext, global_lock_state));
 
 using hir::HIRInstruction;
 using hir::HIRLabel;
