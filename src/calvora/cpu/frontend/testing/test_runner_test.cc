@@ -3,6 +3,7 @@
 #include <gflags/gflags.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -218,7 +219,7 @@ TEST_F(RunTestFilesTest, CpuThatCannotBePreparedFailsEachCaseAtSetUp) {
 }
 
 // Caps the address space just above what the process uses, runs every
-// suite and exits with 2 when the run passed, else 3.
+// suite and says what the run answered.
 [[noreturn]] void RunWithAddressSpaceCapped() {
   long pages = 0;
   std::ifstream("/proc/self/statm") >> pages;
@@ -226,9 +227,14 @@ TEST_F(RunTestFilesTest, CpuThatCannotBePreparedFailsEachCaseAtSetUp) {
   rlimit limit = {cap, cap};
   setrlimit(RLIMIT_AS, &limit);
   bool passed = RunTestFiles(L"");
+  std::fprintf(stderr, "run answered %s\n", passed ? "true" : "false");
   std::fflush(nullptr);
-  std::_Exit(passed ? 2 : 3);
+  std::_Exit(0);
 }
+
+// Any normal exit; a crash is a signal. (Under valgrind the exit code is
+// its own.)
+bool ExitedNormally(int status) { return WIFEXITED(status); }
 
 // Run in a child process whose address space is capped just above what it
 // uses, so the 4 GiB guest address space cannot be mapped: each case fails
@@ -238,9 +244,9 @@ TEST_F(RunTestFilesTest, GuestMemoryThatCannotBeMappedFailsEachCaseAtSetUp) {
   WriteSuite("nomemory", {{"one", kAddOneToR3}, {"two", kAddOneToR3}},
              "test_one:\ntest_two:\n");
   GTEST_FLAG_SET(death_test_style, "fast");
-  EXPECT_EXIT(RunWithAddressSpaceCapped(), ::testing::ExitedWithCode(3),
+  EXPECT_EXIT(RunWithAddressSpaceCapped(), ExitedNormally,
               "unable to map the guest address space(.|\n)*TEST FAILED SETUP(.|\n)*"
-              "TEST FAILED SETUP(.|\n)*Failed: 2");
+              "TEST FAILED SETUP(.|\n)*Failed: 2(.|\n)*run answered false");
 }
 
 TEST_F(RunTestFilesTest, MissingImageFailsAtSetUp) {
