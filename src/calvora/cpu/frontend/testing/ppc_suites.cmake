@@ -122,6 +122,18 @@ endforeach()
 
 add_custom_target(calvora_ppc_suites ALL DEPENDS ${_ppc_suite_outputs})
 
+# Every suite loads: its map and its labels agree. The runner logs its
+# summary only when all suites loaded; whether the cases pass is not asked
+# here, so the exit code is not looked at.
+if(BUILD_TESTING)
+  add_test(NAME ppc_suites_load
+    COMMAND calvora-cpu-frontend-tests --log_file=/dev/stdout
+            --test_path=${_ppc_suite_dir}/ --test_bin_path=${_ppc_suite_out}/)
+  set_tests_properties(ppc_suites_load PROPERTIES
+    PASS_REGULAR_EXPRESSION "Total tests: [1-9]"
+    FAIL_REGULAR_EXPRESSION "FAILED TO LOAD|No tests discovered")
+endif()
+
 # Cross-check of the expected values against QEMU's user-mode emulator,
 # when the shared oracle tool and QEMU are there.
 set(CALVORA_PPC_ORACLE "${PROJECT_SOURCE_DIR}/../shared/tools/ppc-oracle/oracle.py"
