@@ -3,14 +3,18 @@
 #include <gflags/gflags.h>
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "calvora/cpu/cpu_flags.h"
+#include "calvora/cpu/debugger.h"
 #include "calvora/cpu/frontend/ppc_emit.h"
 #include "calvora/cpu/frontend/ppc_hir_builder.h"
 #include "calvora/cpu/frontend/ppc_test_machine.h"
+
+DECLARE_bool(preserve_hir_disasm);
 
 namespace cvr::cpu::frontend {
 namespace {
@@ -155,6 +159,43 @@ TEST_F(PPCTranslatorTest, DisassembleFlagAddsListingBits) {
   EXPECT_NE(fn->listings()->source, nullptr);
   EXPECT_NE(fn->listings()->raw_hir, nullptr);
   EXPECT_NE(fn->listings()->optimized_hir, nullptr);
+}
+
+TEST(PPCTranslatorFlags, EachFlagAddsItsBits) {
+  struct FakeDebugger : Debugger {
+    explicit FakeDebugger(bool keeps) : keeps_hir(keeps) {}
+    bool KeepsFunctionHIR() const override { return keeps_hir; }
+    void* AllocateTraceData(size_t) override { return nullptr; }
+    bool keeps_hir;
+  };
+  FakeDebugger keeps(true), discards(false);
+  bool* const flags[] = {&FLAGS_disassemble_functions, &FLAGS_preserve_hir_disasm,
+                         &FLAGS_trace_functions, &FLAGS_trace_function_coverage,
+                         &FLAGS_trace_function_references, &FLAGS_trace_function_data};
+  bool saved[std::size(flags)];
+  for (size_t n = 0; n < std::size(flags); ++n) saved[n] = *flags[n];
+  struct Case {
+    bool* flag;  // the one flag set; null: none
+    const Debugger* debugger;
+    TranslationFlags in, out;
+  } cases[] = {
+      {nullptr, nullptr, 0, 0},
+      {nullptr, nullptr, 0x80000001, 0x80000001},  // other bits pass unchanged
+      {&FLAGS_disassemble_functions, nullptr, 0, 0x1E},
+      {&FLAGS_preserve_hir_disasm, nullptr, 0, 0},  // only for a debugger that keeps HIR
+      {&FLAGS_preserve_hir_disasm, &discards, 0, 0},
+      {&FLAGS_preserve_hir_disasm, &keeps, 0, 0x0C},
+      {&FLAGS_trace_functions, nullptr, 0, 0x40},
+      {&FLAGS_trace_function_coverage, nullptr, 0, 0xC0},
+      {&FLAGS_trace_function_references, nullptr, 0x1, 0x141},
+      {&FLAGS_trace_function_data, nullptr, 0, 0x240},
+  };
+  for (const Case& c : cases) {
+    for (bool* f : flags) *f = f == c.flag;
+    EXPECT_EQ(PPCTranslator::FormFlags(c.in, c.debugger), c.out)
+        << std::hex << "in " << c.in << ", case out " << c.out;
+  }
+  for (size_t n = 0; n < std::size(flags); ++n) *flags[n] = saved[n];
 }
 
 TEST_F(PPCTranslatorTest, InvalidAndUnimplementedInstructionsAreMarked) {
