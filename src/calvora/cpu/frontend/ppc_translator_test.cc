@@ -3,6 +3,7 @@
 #include <gflags/gflags.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <string>
@@ -226,18 +227,31 @@ TEST_F(PPCTranslatorTest, InvalidAndUnimplementedInstructionsAreMarked) {
 }
 
 TEST_F(PPCTranslatorTest, BackwardBranchSplitsTheBlockAtItsTarget) {
-  // 0: li r3,1   4: addi r3,r3,2   8: b 4   (a loop; the scan ends at the jump)
-  TestMachine m;
-  ASSERT_TRUE(m.Start({kLiR3_1, kAddiR3R3_2, 0x4BFFFFFC}));
-  GuestFunction* fn = Translate(m, kTranslationRawHIR);
-  ASSERT_NE(fn, nullptr);
-  EXPECT_EQ(fn->end_address(), kCodeBase + 8);
-  const std::string raw = fn->listings()->raw_hir;
-  const size_t label = raw.find("loc_80000004:\n");
-  ASSERT_NE(label, std::string::npos) << raw;
-  EXPECT_LT(raw.find("; 80000000 38600001"), label) << raw;
-  EXPECT_LT(label, raw.find("; 80000004 38630002")) << raw;
-  EXPECT_NE(raw.find("branch loc_80000004"), std::string::npos) << raw;
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> words;  // the scan ends at the last word, the jump
+    const char* target_comment;
+    const char* before;  // the comment that stays in front of the label
+  } cases[] = {
+      {"into the middle of a block", {kLiR3_1, kAddiR3R3_2, 0x4BFFFFFC}, "; 80000004 38630002",
+       "; 80000000 38600001"},
+      {"to the jump itself", {kLiR3_1, 0x48000000}, "; 80000004 48000000",
+       "; 80000000 38600001"},
+  };
+  for (const Case& c : cases) {
+    TestMachine m;
+    ASSERT_TRUE(m.Start(c.words));
+    GuestFunction* fn = Translate(m, kTranslationRawHIR);
+    ASSERT_NE(fn, nullptr) << c.what;
+    EXPECT_EQ(fn->end_address(), kCodeBase + 4 * uint32_t(c.words.size() - 1)) << c.what;
+    const std::string raw = fn->listings()->raw_hir;
+    const size_t label = raw.find("loc_80000004:\n");
+    ASSERT_NE(label, std::string::npos) << c.what << "\n" << raw;
+    EXPECT_LT(raw.find(c.before), label) << c.what << "\n" << raw;
+    EXPECT_EQ(raw.find(c.target_comment), label + std::strlen("loc_80000004:\n") + 2)
+        << c.what << ": the label goes right in front of the target's comment\n" << raw;
+    EXPECT_NE(raw.find("branch loc_80000004"), std::string::npos) << c.what << "\n" << raw;
+  }
 }
 
 TEST_F(PPCTranslatorTest, BranchToTheFirstInstructionUsesTheEntryLabel) {
