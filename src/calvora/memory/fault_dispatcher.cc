@@ -21,6 +21,8 @@ constexpr int kSignalCount = 3;
 // Filled and emptied during set-up and tear-down only; read by the handler.
 Slot g_slots[FaultDispatcher::kMaxCallbacks];
 bool g_installed = false;
+// Whether our handler is in the signal's chain, and what was there before.
+bool g_chained[kSignalCount] = {};
 struct sigaction g_previous[kSignalCount];
 
 // Context register indices in our order: rax, rcx, rdx, rbx, rsp, rbp, rsi,
@@ -85,17 +87,24 @@ void InstallHandlers() {
   action.sa_sigaction = OnSignal;
   action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
-  for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &action, &g_previous[i]);
+  for (int i = 0; i < kSignalCount; ++i) {
+    if (!g_chained[i]) sigaction(kSignals[i], &action, &g_previous[i]);
+    g_chained[i] = true;
+  }
   g_installed = true;
 }
 
 void RemoveHandlers() {
   for (int i = 0; i < kSignalCount; ++i) {
-    // Leave a handler installed after ours in place: it may chain to us.
+    // A handler installed after ours stays, and it may chain to us: then we
+    // stay in the chain below it (with no callbacks we only pass faults on)
+    // and are not installed a second time above it, which would make the
+    // two chain to each other forever.
     struct sigaction current;
     sigaction(kSignals[i], nullptr, &current);
     if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == OnSignal) {
       sigaction(kSignals[i], &g_previous[i], nullptr);
+      g_chained[i] = false;
     }
   }
   g_installed = false;

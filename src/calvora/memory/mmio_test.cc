@@ -13,6 +13,7 @@
 
 #include "calvora/memory/fault_dispatcher.h"
 #include "calvora/memory/memory.h"
+#include "calvora/memory/signal_chain.h"
 
 namespace cvr::cpu {
 namespace {
@@ -301,6 +302,57 @@ TEST(FaultDispatcherTest, IllegalInstructionIsOfferedAfterTheMmioHandler) {
 }
 
 bool Decline(HostFault*, void*) { return false; }
+
+// A handler put in after the dispatcher chains down to it. When the
+// dispatcher's callbacks all go and come back meanwhile, the dispatcher
+// must not be put in again above that handler: the two would chain to each
+// other forever. An unclaimed fault passes each handler once.
+sigjmp_buf g_outer_jump;
+volatile sig_atomic_t g_later_calls = 0;
+struct sigaction g_before_later;
+
+void OuterHandler(int, siginfo_t*, void*) { siglongjmp(g_outer_jump, 1); }
+
+void LaterHandler(int sig, siginfo_t* info, void* ucontext) {
+  g_later_calls = g_later_calls + 1;
+  if (g_later_calls > 1) siglongjmp(g_outer_jump, 2);  // came round again
+  ChainSignal(g_before_later, sig, info, ucontext);
+}
+
+TEST(FaultDispatcherTest, HandlerInstalledAfterTheDispatcherIsNotChainedInACircle) {
+  struct sigaction outer = {}, saved = {}, later = {};
+  outer.sa_sigaction = OuterHandler;
+  outer.sa_flags = SA_SIGINFO;
+  sigaction(SIGSEGV, &outer, &saved);
+  int data = 0;
+  FaultDispatcher::Install(Decline, &data);
+  later.sa_sigaction = LaterHandler;
+  later.sa_flags = SA_SIGINFO;
+  sigaction(SIGSEGV, &later, &g_before_later);
+  FaultDispatcher::Uninstall(Decline, &data);
+  FaultDispatcher::Install(Decline, &data);
+
+  void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(page, MAP_FAILED);
+  g_later_calls = 0;
+  const int jumped = sigsetjmp(g_outer_jump, 1);
+  if (jumped == 0) {
+    volatile int value = *static_cast<volatile int*>(page);
+    (void)value;
+    ADD_FAILURE() << "read of a no-access page did not fault";
+  }
+  EXPECT_EQ(jumped, 1);
+  EXPECT_EQ(g_later_calls, 1);
+
+  // Undone in the order it was made.
+  sigaction(SIGSEGV, &g_before_later, nullptr);
+  FaultDispatcher::Uninstall(Decline, &data);
+  struct sigaction current = {};
+  sigaction(SIGSEGV, nullptr, &current);
+  EXPECT_EQ(current.sa_sigaction, OuterHandler);
+  sigaction(SIGSEGV, &saved, nullptr);
+  munmap(page, 4096);
+}
 
 TEST(FaultDispatcherTest, NinthCallbackIsIgnoredAndSlotsCloseUp) {
   int data[10];
