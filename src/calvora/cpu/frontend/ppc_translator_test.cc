@@ -138,6 +138,28 @@ TEST_F(PPCTranslatorTest, ShortFunctionToOptimisedHIRWithListings) {
   EXPECT_STREQ(l->machine_code, "fake machine code");
 }
 
+TEST_F(PPCTranslatorTest, GuestListingMarksEveryBlock) {
+  // cmpwi r3,0; beq to the fifth word; li r3,1; blr; li r3,2; blr: the scan
+  // goes past the first blr, which a branch skips.
+  TestMachine m;
+  ASSERT_TRUE(m.Start({0x2C030000, 0x4182000C, kLiR3_1, kBlr, 0x38600002, kBlr, kLiR3_1, kBlr}));
+  ::testing::internal::CaptureStderr();  // cmpi and bcx have no emitter here
+  GuestFunction* fn = Translate(m, kTranslationSourceListing);
+  ::testing::internal::GetCapturedStderr();
+  ASSERT_NE(fn, nullptr);
+  EXPECT_EQ(std::string(fn->listings()->source),
+            m.module()->ModuleName() + " fn 80000000-80000014 \n"
+            "80000000          loc_80000000:\n"
+            "80000000 2C030000   cmpi     cr0, 00, r3, 0\n"
+            "80000004 4182000C   bcx      cr0, 80000010\n"
+            "80000008          loc_80000008:\n"
+            "80000008 38600001   addi     r3, 0, 1\n"
+            "8000000C 4E800020   blr      \n"
+            "80000010          loc_80000010:\n"
+            "80000010 38600002   addi     r3, 0, 2\n"
+            "80000014 4E800020   blr      \n");
+}
+
 TEST_F(PPCTranslatorTest, NoFlagsNoListings) {
   FLAGS_disassemble_functions = false;
   TestMachine m;
