@@ -140,6 +140,56 @@ INSTANTIATE_TEST_SUITE_P(
                            "  trap\n"
                            "  return\n"
                            "<block1>:\n"},
+        // The store goes in front of the last use before the spill, not
+        // right behind the definition.
+        AllocCase{"StoreGoesBeforeTheUseBeforeTheSpill", testing::MakeTarget(false, 1),
+                  [](HIRBuilder& b) {
+                    HIRValue* a = Reg(b, 1);
+                    b.StoreContext(0x128, b.LoadContext(0x120, HIRTypeCode::F64));
+                    Out(b, 10, a);
+                    Out(b, 11, Reg(b, 2));  // spills a
+                    Out(b, 12, a);
+                    b.CloseBlocks();
+                  },
+                  true,
+                           "  ; local v3.i64\n"
+                           "<entry>:\n"
+                           "  v0.i64<gpr0> = load_context +40\n"
+                           "  v1.f64<xmm0> = load_context +288\n"
+                           "  store_context +296, v1.f64<xmm0>\n"
+                           "  store_local v3.i64, v0.i64<gpr0>\n"
+                           "  store_context +112, v0.i64<gpr0>\n"
+                           "  v2.i64<gpr0> = load_context +48\n"
+                           "  store_context +120, v2.i64<gpr0>\n"
+                           "  v4.i64<gpr0> = load_local v3.i64\n"
+                           "  store_context +128, v4.i64<gpr0>\n"
+                           "  trap\n"
+                           "  return\n"
+                           "<block1>:\n"},
+        // did_saturate reads what the instruction before it left, so the
+        // store may not come between them.
+        AllocCase{"StoreFollowsAPairedUse", testing::MakeTarget(false, 5, 1),
+                  [](HIRBuilder& b) {
+                    HIRValue* v = b.LoadContext(0x220, HIRTypeCode::V128);
+                    b.StoreContext(0xA48, b.DidSaturate(v));
+                    b.StoreContext(0x240, b.LoadContext(0x230, HIRTypeCode::V128));  // spills v
+                    b.StoreContext(0x250, v);
+                    b.CloseBlocks();
+                  },
+                  true,
+                           "  ; local v3.v128\n"
+                           "<entry>:\n"
+                           "  v0.v128<xmm0> = load_context +544\n"
+                           "  v1.i8<gpr0> = did_saturate v0.v128<xmm0>\n"
+                           "  store_local v3.v128, v0.v128<xmm0>\n"
+                           "  store_context +2632, v1.i8<gpr0>\n"
+                           "  v2.v128<xmm0> = load_context +560\n"
+                           "  store_context +576, v2.v128<xmm0>\n"
+                           "  v4.v128<xmm0> = load_local v3.v128\n"
+                           "  store_context +592, v4.v128<xmm0>\n"
+                           "  trap\n"
+                           "  return\n"
+                           "<block1>:\n"},
         AllocCase{"FloatsAndVectorsShareOneBank", testing::MakeTarget(false, 5, 1),
                   [](HIRBuilder& b) {
                     HIRValue* f = b.LoadContext(0x120, HIRTypeCode::F64);
