@@ -333,5 +333,72 @@ TEST_F(HeapTest, PhysicalAllocComesFromTheParentTop) {
   EXPECT_TRUE(memory_.physical_heap().page_table()[physical / 0x1000].is_free());
 }
 
+
+struct PhysicalFailureCase {
+  const char* name;
+  void (*setup)(PhysicalHeap& heap);
+  bool (*request)(PhysicalHeap& heap);
+  const char* message;
+};
+
+// Heap A0 over the physical heap. Physical pages below 16 MiB are already
+// taken by heap C0's fixed area.
+const PhysicalFailureCase kPhysicalFailureCases[] = {
+    {"parent_refuses_fixed", [](PhysicalHeap&) {},
+     [](PhysicalHeap& heap) {
+       return heap.AllocFixed(0xA0100000, 0x1000, 0, kHeapAllocReserve, 3);
+     },
+     "PhysicalHeap::Alloc unable to alloc physical memory in parent heap"},
+    {"parent_refuses_within", [](PhysicalHeap&) {},
+     [](PhysicalHeap& heap) {
+       uint32_t a;
+       return heap.AllocWithin(0xA1000000, 0xA1001000, 0x2000, 0, kHeapAllocReserveCommit, 3,
+                               true, &a);
+     },
+     "PhysicalHeap::Alloc unable to alloc physical memory in parent heap"},
+    {"pin_refused",
+     // This heap's own table holds the page; the parent's is free.
+     [](PhysicalHeap& heap) {
+       heap.BaseHeap::AllocFixed(0xA1000000, 0x1000, 0, kHeapAllocReserve, 3);
+     },
+     [](PhysicalHeap& heap) {
+       return heap.AllocFixed(0xA1000000, 0x1000, 0, kHeapAllocReserve, 3);
+     },
+     "PhysicalHeap::Alloc unable to pin physical memory in physical heap"},
+    {"release_refused_by_parent",
+     [](PhysicalHeap& heap) {
+       heap.AllocFixed(0xA1000000, 0x2000, 0, kHeapAllocReserveCommit, 3);
+     },
+     [](PhysicalHeap& heap) { return heap.Release(0xA1001000, nullptr); },
+     "PhysicalHeap::Release failed due to parent heap failure"},
+    {"protect_refused_by_parent",
+     [](PhysicalHeap& heap) { heap.AllocFixed(0xA1000000, 0x1000, 0, kHeapAllocReserve, 3); },
+     [](PhysicalHeap& heap) { return heap.Protect(0xA1000000, 0x1000, 1); },
+     "PhysicalHeap::Protect failed due to parent heap failure"},
+};
+
+void PrintTo(const PhysicalFailureCase& c, std::ostream* out) { *out << c.name; }
+
+class PhysicalFailureTest : public HeapTest,
+                            public ::testing::WithParamInterface<PhysicalFailureCase> {};
+
+TEST_P(PhysicalFailureTest, RefusesWithMessageAndKeepsOwnTable) {
+  const PhysicalFailureCase& c = GetParam();
+  PhysicalHeap& heap = memory_.heap_a0();
+  c.setup(heap);
+  const std::vector<PageRecord> before = heap.page_table();
+  bool answer = true;
+  std::string log = Logged([&] { answer = c.request(heap); });
+  EXPECT_FALSE(answer);
+  EXPECT_NE(log.find(c.message), std::string::npos) << log;
+  for (size_t i = 0; i < before.size(); ++i) {
+    ASSERT_EQ(heap.page_table()[i].qword, before[i].qword) << "page " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, PhysicalFailureTest,
+                         ::testing::ValuesIn(kPhysicalFailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace cvr
