@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "calvora/cpu/compiler/passes/context_promotion_pass.h"
+#include "calvora/cpu/compiler/passes/control_flow_analysis_pass.h"
+#include "calvora/cpu/compiler/passes/control_flow_simplification_pass.h"
 #include "calvora/cpu/compiler/passes/pass_test_util.h"
 
 DECLARE_bool(store_all_context_values);
@@ -74,6 +76,32 @@ INSTANTIATE_TEST_SUITE_P(
                  "  store_context +56, 1\n"
                  "  memory_barrier\n"
                  "  store_context +56, 2\n"},
+        // The control-flow passes join the fall-through block to the one
+        // ending in branch_true; the side exit may leave with the first value.
+        PassCase{"ConditionalBranchBetweenStoresKeepsBoth",
+                 [](HIRBuilder& b) {
+                   HIRLabel* out = b.CreateLabel();
+                   b.StoreContext(kR3, One(b));
+                   b.BranchTrue(b.LoadContext(0xA24, HIRTypeCode::I8), out);
+                   b.StoreContext(kR3, Two(b));
+                   b.PlaceLabel(out);
+                   b.Return();
+                   b.CloseBlocks();
+                   ControlFlowAnalysisPass().Apply(&b);
+                   ControlFlowSimplificationPass().Apply(&b);
+                 },
+                 "<entry>:\n"
+                 "  ; out: label0, dom:0, uncond:1\n"
+                 "  ; out: label0, dom:0, uncond:0\n"
+                 "  store_context +56, 1\n"
+                 "  v1.i8 = load_context +2596\n"
+                 "  branch_true v1.i8, label0\n"
+                 "  store_context +56, 2\n"
+                 "  branch.2 label0\n"
+                 "label0:\n"
+                 "  ; in: <block-1>, dom:0, uncond:1\n"
+                 "  ; in: <block-1>, dom:0, uncond:0\n"
+                 "  return\n"},
         PassCase{"VolatileBetweenLoadsKeepsBoth",
                  [](HIRBuilder& b) {
                    HIRValue* a = b.LoadContext(kR3, HIRTypeCode::I64);
