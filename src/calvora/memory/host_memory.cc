@@ -243,7 +243,8 @@ HostMapping* CreateHostMapping(const std::wstring& name, uint64_t size, uint32_t
   (void)protect;  // views choose their own protection
   int fd = memfd_create(NarrowName(name).c_str(), MFD_CLOEXEC);
   if (fd < 0) return nullptr;
-  if (ftruncate(fd, off_t(size)) != 0) {
+  // Sections span whole pages, so a view's last page is backed to its end.
+  if (ftruncate(fd, off_t(RoundUpPage(size))) != 0) {
     close(fd);
     return nullptr;
   }

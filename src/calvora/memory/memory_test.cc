@@ -71,6 +71,7 @@ const AliasCase kAliasCases[] = {
      {0x80345670, 0x00345670}},
     {"stack_alias_below_16m", 0x7FFEF000, {0xC0FEF000, 0x100FEF000}, {0x8FFEF000}},
     {"physical_high", 0xDFF00010, {0xBFF00010, 0xFFF00010, 0x11FF00010}, {0x7FF00010}},
+    {"last_physical_word", 0xDFFFFFFC, {0xBFFFFFFC, 0xFFFFFFFC, 0x11FFFFFFC}, {0x9FFFFFFC}},
 };
 
 class AliasTest : public GuestMemoryTest, public ::testing::WithParamInterface<AliasCase> {};
