@@ -75,15 +75,6 @@ bool DivisionWouldTrap(const HIRValue* a, const HIRValue* b, bool is_unsigned) {
   return a->IntegerValue() == most_negative;
 }
 
-// Replaces the instruction's opcode and moves its value operand n to slot 1.
-void BecomeUnaryOn(HIRInstruction* instr, const HIROpcodeDescriptor* opcode, uint16_t flags,
-                   HIRValue* operand) {
-  instr->Replace(opcode, flags);
-  instr->src2.offset = 0;
-  instr->src3.offset = 0;
-  instr->SetSrc1(operand);
-}
-
 bool CompareByOpcode(HIROpcode op, const HIRValue* a, const HIRValue* b) {
   switch (op) {
     case HIROpcode::CompareEq: return a->ConstantEqual(b);
@@ -171,7 +162,7 @@ void Folder::VisitControl(HIRInstruction* instr, HIROpcode op) {
       break;
     }
     case HIROpcode::CallIndirectTrue:
-      BecomeUnaryOn(instr, Op(HIROpcode::CallIndirect), flags, instr->src2.value);
+      util::BecomeUnaryOn(instr, Op(HIROpcode::CallIndirect), flags, instr->src2.value);
       break;
     case HIROpcode::BranchTrue:
     case HIROpcode::BranchFalse: {
@@ -305,7 +296,7 @@ bool Folder::VisitArithmetic(HIRInstruction* instr, HIROpcode op) {
       if (chosen->IsConstant()) {
         FoldTo(instr, ScratchCopy(chosen));
       } else {
-        BecomeUnaryOn(instr, Op(HIROpcode::Assign), 0, chosen);
+        util::BecomeUnaryOn(instr, Op(HIROpcode::Assign), 0, chosen);
       }
       return true;
     }
@@ -354,9 +345,9 @@ bool Folder::VisitArithmetic(HIRInstruction* instr, HIROpcode op) {
       if (c->IsConstant()) {
         FoldToZeroExtended(instr, c);
       } else if (c->type == target) {
-        BecomeUnaryOn(instr, Op(HIROpcode::Assign), 0, c);
+        util::BecomeUnaryOn(instr, Op(HIROpcode::Assign), 0, c);
       } else {
-        BecomeUnaryOn(instr, Op(HIROpcode::ZeroExtend), 0, c);
+        util::BecomeUnaryOn(instr, Op(HIROpcode::ZeroExtend), 0, c);
       }
       return true;
     }

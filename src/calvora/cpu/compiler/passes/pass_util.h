@@ -20,6 +20,16 @@ inline bool IsValueSlot(const hir::HIRInstruction* instr, int n) {
   return instr->opcode->kind(n) == hir::HIROperandKind::Value;
 }
 
+// Gives the instruction a new opcode and flags with `operand` as its only
+// operand; the use lists stay right.
+inline void BecomeUnaryOn(hir::HIRInstruction* instr, const hir::HIROpcodeDescriptor* opcode,
+                          uint16_t flags, hir::HIRValue* operand) {
+  instr->Replace(opcode, flags);
+  instr->src2.offset = 0;
+  instr->src3.offset = 0;
+  instr->SetSrc1(operand);
+}
+
 // The value reached from `value` by following assign instructions to their
 // operand. Constants end the walk: their defining instruction, when one is
 // left, has been removed.

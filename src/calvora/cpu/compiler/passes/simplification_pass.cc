@@ -11,12 +11,6 @@ using util::Op;
 
 namespace {
 
-// Turns instr into an assign of value, keeping the use lists right.
-void BecomeAssign(HIRInstruction* instr, HIRValue* value) {
-  instr->Replace(Op(HIROpcode::Assign), 0);
-  instr->SetSrc1(value);
-}
-
 void CancelConversionPairs(HIRBuilder* builder) {
   const auto* truncate = Op(HIROpcode::Truncate);
   const auto* sign_extend = Op(HIROpcode::SignExtend);
@@ -30,14 +24,14 @@ void CancelConversionPairs(HIRBuilder* builder) {
         HIRInstruction* behind = util::InstructionBehind(instr->src1.value);
         if (behind && (behind->opcode == sign_extend || behind->opcode == zero_extend) &&
             behind->src1.value && behind->src1.value->type == instr->dest->type) {
-          BecomeAssign(instr, behind->src1.value);
+          util::BecomeUnaryOn(instr, Op(HIROpcode::Assign), 0, behind->src1.value);
         }
       } else if (instr->opcode == byte_swap) {
         // Two swaps of the same width cancel.
         HIRInstruction* behind = util::InstructionBehind(instr->src1.value);
         if (behind && behind->opcode == byte_swap && behind->src1.value &&
             behind->src1.value->type == instr->dest->type) {
-          BecomeAssign(instr, behind->src1.value);
+          util::BecomeUnaryOn(instr, Op(HIROpcode::Assign), 0, behind->src1.value);
         }
       }
     }
