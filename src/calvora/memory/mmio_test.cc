@@ -10,6 +10,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#endif
 
 #include "calvora/memory/fault_dispatcher.h"
 #include "calvora/memory/memory.h"
@@ -226,6 +229,24 @@ TEST_F(MmioFaultTest, FaultOnWritablePageIsRetriedWithoutWatch) {
   EXPECT_TRUE(log.addresses.empty());
 }
 
+// Reads a no-access page on purpose; the fault leaves by a jump. Valgrind
+// would report the read as an error, so its reports pause meanwhile (they
+// resume in ExpectedFaultTaken).
+void ReadNoAccessPage(void* page) {
+#ifdef VALGRIND_DISABLE_ERROR_REPORTING
+  VALGRIND_DISABLE_ERROR_REPORTING;
+#endif
+  volatile int value = *static_cast<volatile int*>(page);
+  (void)value;
+  ADD_FAILURE() << "read of a no-access page did not fault";
+}
+
+void ExpectedFaultTaken() {
+#ifdef VALGRIND_ENABLE_ERROR_REPORTING
+  VALGRIND_ENABLE_ERROR_REPORTING;
+#endif
+}
+
 // Faults the dispatcher passes on reach the handler that was there before.
 sigjmp_buf g_jump;
 volatile sig_atomic_t g_previous_handler_ran = 0;
@@ -248,10 +269,9 @@ TEST(FaultDispatcherTest, UnclaimedFaultReachesEarlierHandler) {
     ASSERT_EQ(memory.MapAddressSpace(), 0);
     g_previous_handler_ran = 0;
     if (sigsetjmp(g_jump, 1) == 0) {
-      volatile int value = *static_cast<volatile int*>(page);
-      (void)value;
-      ADD_FAILURE() << "read of a no-access page did not fault";
+      ReadNoAccessPage(page);
     }
+    ExpectedFaultTaken();
     EXPECT_EQ(g_previous_handler_ran, 1);
   }
   // With the guest memory gone its handler is gone too.
@@ -337,10 +357,9 @@ TEST(FaultDispatcherTest, HandlerInstalledAfterTheDispatcherIsNotChainedInACircl
   g_later_calls = 0;
   const int jumped = sigsetjmp(g_outer_jump, 1);
   if (jumped == 0) {
-    volatile int value = *static_cast<volatile int*>(page);
-    (void)value;
-    ADD_FAILURE() << "read of a no-access page did not fault";
+    ReadNoAccessPage(page);
   }
+  ExpectedFaultTaken();
   EXPECT_EQ(jumped, 1);
   EXPECT_EQ(g_later_calls, 1);
 
