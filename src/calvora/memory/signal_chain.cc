@@ -7,11 +7,12 @@
 namespace cvr {
 
 void ChainSignal(const struct sigaction& previous, int sig, siginfo_t* info, void* ucontext) {
+  // SIG_DFL and SIG_IGN are values of the one handler field, whatever the
+  // flags say (SA_SIGINFO may be set with either).
+  const bool is_default = previous.sa_handler == SIG_DFL;
+  const bool is_ignore = previous.sa_handler == SIG_IGN;
   const bool has_info = (previous.sa_flags & SA_SIGINFO) != 0;
-  const bool is_handler = has_info ? previous.sa_sigaction != nullptr
-                                   : previous.sa_handler != SIG_DFL &&
-                                         previous.sa_handler != SIG_IGN &&
-                                         previous.sa_handler != nullptr;
+  const bool is_handler = !is_default && !is_ignore;
   if (is_handler) {
     // Run it as the kernel would have: with its own mask added, and the
     // signal itself blocked unless it asked otherwise.
@@ -27,7 +28,7 @@ void ChainSignal(const struct sigaction& previous, int sig, siginfo_t* info, voi
     pthread_sigmask(SIG_SETMASK, &saved, nullptr);
     return;
   }
-  if (!has_info && previous.sa_handler == SIG_IGN && !IsSynchronousFault(info)) return;
+  if (is_ignore && !IsSynchronousFault(info)) return;
 
   struct sigaction fallback;
   std::memset(&fallback, 0, sizeof(fallback));

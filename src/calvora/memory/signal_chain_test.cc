@@ -6,6 +6,7 @@
 #include <cctype>
 #include <csignal>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -23,10 +24,11 @@ void ChainingHandler(int sig, siginfo_t* info, void* ucontext) {
   ChainSignal(g_saved[sig], sig, info, ucontext);
 }
 
-void SetDisposition(int sig, void (*disposition)(int)) {
+void SetDisposition(int sig, void (*disposition)(int), int flags = 0) {
   struct sigaction action;
   std::memset(&action, 0, sizeof(action));
   action.sa_handler = disposition;
+  action.sa_flags = flags;
   sigemptyset(&action.sa_mask);
   sigaction(sig, &action, nullptr);
 }
@@ -59,6 +61,7 @@ struct UnhandledCase {
   const char* label;
   int sig;
   void (*previous)(int);  // SIG_DFL or SIG_IGN
+  int previous_flags;     // SA_SIGINFO may come with either
   void (*trigger)();
   bool survives;
 };
@@ -69,15 +72,20 @@ struct UnhandledCase {
 // itself, so re-running cannot be what ends it. Only a sent signal can be
 // ignored.
 const UnhandledCase kUnhandledCases[] = {
-    {"segv, default", SIGSEGV, SIG_DFL, &NoAccessStore, false},
-    {"segv, ignored", SIGSEGV, SIG_IGN, &NoAccessStore, false},
-    {"ill, ignored", SIGILL, SIG_IGN, &Ud2, false},
-    {"bus, default", SIGBUS, SIG_DFL, &ReadPastEndOfFile, false},
-    {"trap, default", SIGTRAP, SIG_DFL, &Int3, false},
-    {"trap, ignored", SIGTRAP, SIG_IGN, &Int3, false},
-    {"sent segv, default", SIGSEGV, SIG_DFL, &RaiseSegv, false},
-    {"sent segv, ignored", SIGSEGV, SIG_IGN, &RaiseSegv, true},
+    {"segv, default", SIGSEGV, SIG_DFL, 0, &NoAccessStore, false},
+    {"segv, ignored", SIGSEGV, SIG_IGN, 0, &NoAccessStore, false},
+    {"segv, ignored with siginfo flag", SIGSEGV, SIG_IGN, SA_SIGINFO, &NoAccessStore, false},
+    {"ill, ignored", SIGILL, SIG_IGN, 0, &Ud2, false},
+    {"ill, default with siginfo flag", SIGILL, SIG_DFL, SA_SIGINFO, &Ud2, false},
+    {"bus, default", SIGBUS, SIG_DFL, 0, &ReadPastEndOfFile, false},
+    {"trap, default", SIGTRAP, SIG_DFL, 0, &Int3, false},
+    {"trap, ignored", SIGTRAP, SIG_IGN, 0, &Int3, false},
+    {"sent segv, default", SIGSEGV, SIG_DFL, 0, &RaiseSegv, false},
+    {"sent segv, ignored", SIGSEGV, SIG_IGN, 0, &RaiseSegv, true},
+    {"sent segv, ignored with siginfo flag", SIGSEGV, SIG_IGN, SA_SIGINFO, &RaiseSegv, true},
 };
+
+void PrintTo(const UnhandledCase& c, std::ostream* out) { *out << c.label; }
 
 class SignalChainDeathTest : public ::testing::TestWithParam<UnhandledCase> {};
 
@@ -85,7 +93,7 @@ TEST_P(SignalChainDeathTest, UnhandledSignalEndsTheProcessOrIsIgnored) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const UnhandledCase& c = GetParam();
   auto body = [&] {
-    SetDisposition(c.sig, c.previous);
+    SetDisposition(c.sig, c.previous, c.previous_flags);
     InstallChainingHandler(c.sig);
     c.trigger();
     _exit(0);
