@@ -181,8 +181,9 @@ void FormatVD128VB128(const PPCDecodedInstruction& i, TextBuffer& out) {
 }
 
 void FormatVD128VA128Imm(const PPCDecodedInstruction& i, TextBuffer& out) {
+  // The immediate sits where VA128 would be; the register read is VB128.
   const uint32_t c = i.code;
-  out.AppendPrintf("%-8s v%d, v%d, %.2Xh", Name(i), VD128(c), VA128(c), Bits(c, 16, 5));
+  out.AppendPrintf("%-8s v%d, v%d, %.2Xh", Name(i), VD128(c), VB128(c), Bits(c, 16, 5));
 }
 
 void FormatVDVAVB(const PPCDecodedInstruction& i, TextBuffer& out) {

@@ -139,7 +139,7 @@ const Row kRows[] = {
     {0x1030038C, kBase, "vspltisw v1, FFFFFFF0"},
     // 128-register forms.
     {0x18403372, kBase, "vrfin128 v2, v70"},
-    {0x18230230, kBase, "vcfpsxws128 v1, v35, 03h"},
+    {0x18E3A231, kBase, "vcfpsxws128 v7, v52, 03h"},
     {0x17E0001E, kBase, "vaddfp128 v127, v0, v64"},
     {0x142218D0, kBase, "vmaddfp128 v1, v2, v1, v3"},
     {0x14221940, kBase, "vperm128 v1, v2, v3, v5"},
