@@ -1,7 +1,7 @@
 # The left/right vector loads and stores (lvlx, lvrx, stvlx, stvrx and
-# their l forms) of the Cell and Xenon cores: together a pair of them moves
-# one unaligned vector. QEMU's POWER7 model lacks them, so the answers
-# here are worked out by hand:
+# their l forms): each touches only the aligned 16-byte block that holds
+# EA, and a left and a right access together move one unaligned vector.
+# QEMU lacks them, so the answers here are worked out by hand:
 #   lvlx:  bytes EA..end of EA's block, then zeros
 #   lvrx:  zeros, then bytes start of EA's block..EA-1 (all zeros if aligned)
 #   stvlx: the first 16-(EA&15) bytes of vS to EA..end of the block
