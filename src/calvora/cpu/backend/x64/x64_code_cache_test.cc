@@ -1,0 +1,305 @@
+#include "calvora/cpu/backend/x64/x64_code_cache.h"
+
+#include <dirent.h>
+#include <unwind.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <xbyak/xbyak.h>
+
+#include "calvora/memory/host_memory.h"
+
+// Not in a public header of the unwinder, but exported by it.
+extern "C" const void* _Unwind_Find_FDE(void* pc, struct dwarf_eh_bases* bases);
+struct dwarf_eh_bases {
+  void* tbase;
+  void* dbase;
+  void* func;
+};
+
+namespace cvr::cpu::backend::x64 {
+namespace {
+
+constexpr uintptr_t kBase = X64CodeCache::kGeneratedCodeBase;
+
+GuestFunction* FakeFunction(int n) { return reinterpret_cast<GuestFunction*>(uintptr_t(0x1000 * n)); }
+
+std::unique_ptr<X64CodeCache> MakeCache() {
+  auto cache = X64CodeCache::Make();
+  EXPECT_TRUE(cache->Initialize());
+  return cache;
+}
+
+bool HasUnwindEntry(uintptr_t pc) {
+  dwarf_eh_bases bases;
+  return _Unwind_Find_FDE(reinterpret_cast<void*>(pc), &bases) != nullptr;
+}
+
+int OpenDescriptors() {
+  int count = 0;
+  DIR* dir = opendir("/proc/self/fd");
+  while (dirent* entry = readdir(dir)) count += entry->d_name[0] != '.';
+  closedir(dir);
+  return count;
+}
+
+TEST(X64CodeCacheTest, FixedLayoutAndName) {
+  auto cache = MakeCache();
+  EXPECT_EQ(cache->BaseAddress(), 0xA0000000u);
+  EXPECT_EQ(cache->TotalSize(), 0x0FFFFFFFu);
+  EXPECT_TRUE(cache->has_indirection_table());
+  EXPECT_EQ(cache->indirection_default(), 0xFEEDF00Du);
+  EXPECT_EQ(cache->MappingName().rfind(L"Local\\calvora_code_cache_", 0), 0u);
+  EXPECT_FALSE(cache->ContainsAddress(0xAFFFFFFF));
+  EXPECT_TRUE(cache->ContainsAddress(0xAFFFFFFE));
+}
+
+// Each placement takes its code rounded up to 16 (0 counts as 16) and 64
+// bytes of unwind image for these frames.
+TEST(X64CodeCacheTest, PlacementOffsetsAndMapEntries) {
+  struct Row {
+    size_t size;
+    size_t stack_size;
+    uint32_t start;
+    uint32_t end;
+  };
+  const Row rows[] = {
+      {20, 104, 0, 96},      {40, 120, 96, 208},    {0, 0, 208, 288},
+      {16, 136, 288, 368},   {17, 4000, 368, 464},
+  };
+  auto cache = MakeCache();
+  std::vector<uint8_t> code(64, 0xC3);
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(i);
+    void* placed = cache->InstallCode(0, code.data(), rows[i].size, rows[i].stack_size,
+                                      FakeFunction(int(i) + 1));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(placed), kBase + rows[i].start);
+    ASSERT_EQ(cache->function_map().size(), i + 1);
+    EXPECT_EQ(cache->function_map()[i].start_offset, rows[i].start);
+    EXPECT_EQ(cache->function_map()[i].end_offset, rows[i].end);
+    EXPECT_EQ(cache->generated_code_offset(), rows[i].end);
+    EXPECT_EQ(std::memcmp(placed, code.data(), rows[i].size), 0);
+    EXPECT_TRUE(HasUnwindEntry(kBase + rows[i].start));
+  }
+  EXPECT_EQ(cache->committed_size(), X64CodeCache::kCommitStep);
+}
+
+TEST(X64CodeCacheTest, FindFunctionCoversStartToEndExclusive) {
+  auto cache = MakeCache();
+  uint8_t code[40] = {};
+  cache->InstallCode(0, code, 20, 104, FakeFunction(1));  // [0, 96)
+  cache->InstallCode(0, code, 40, 104, FakeFunction(2));  // [96, 208)
+  cache->InstallCode(0, code, 8, 0, nullptr);             // [208, 288), a thunk
+  const struct {
+    uintptr_t address;
+    GuestFunction* expected;
+  } rows[] = {
+      {kBase - 1, nullptr},         {kBase, FakeFunction(1)},
+      {kBase + 19, FakeFunction(1)}, {kBase + 40, FakeFunction(1)},  // unwind data
+      {kBase + 95, FakeFunction(1)}, {kBase + 96, FakeFunction(2)},
+      {kBase + 207, FakeFunction(2)}, {kBase + 208, nullptr},
+      {kBase + 288, nullptr},        {kBase + 0x100000, nullptr},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(cache->FindFunction(row.address), row.expected) << std::hex << row.address;
+  }
+}
+
+TEST(X64CodeCacheTest, IndirectionSlots) {
+  auto cache = MakeCache();
+  cache->set_indirection_default(0x12345678);
+  cache->CommitIndirectionRange(0x82000000, 0x82000010);
+  auto* slots = reinterpret_cast<volatile uint32_t*>(0x82000000);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(slots[i], 0x12345678u) << i;
+  EXPECT_EQ(slots[4], 0u);  // committed page, slot outside the range
+
+  uint8_t code[16] = {0xC3};
+  void* placed = cache->InstallCode(0x82000008, code, 1, 0, FakeFunction(1));
+  EXPECT_EQ(slots[2], uint32_t(reinterpret_cast<uintptr_t>(placed)));
+  cache->InstallCode(0, code, 1, 0, nullptr);
+  EXPECT_EQ(slots[0], 0x12345678u);
+
+  // An empty range commits nothing.
+  cache->CommitIndirectionRange(0x84000010, 0x84000000);
+  uint32_t protect = 99;
+  ASSERT_TRUE(HostQueryProtect(reinterpret_cast<void*>(0x84000000), nullptr, &protect));
+  EXPECT_EQ(protect, uint32_t(kHeapProtectNoAccess));
+}
+
+TEST(X64CodeCacheTest, CommitGrowsAsFarAsThePlacementNeeds) {
+  auto cache = MakeCache();
+  const struct {
+    size_t size;
+    uint64_t committed;
+  } rows[] = {
+      {16, 0x1000000},
+      {0x1000000, 0x2000000},  // ends past the first step
+      {0x2400000, 0x4000000},  // needs more than one step at once
+      {16, 0x4000000},
+  };
+  std::vector<uint8_t> code(0x2400000, 0x90);
+  for (const auto& row : rows) {
+    ASSERT_NE(cache->InstallCode(0, code.data(), row.size, 0, nullptr), nullptr);
+    EXPECT_EQ(cache->committed_size(), row.committed) << row.size;
+    EXPECT_GE(cache->committed_size(), cache->generated_code_offset());
+  }
+  // The last byte of the big placement is there to read.
+  EXPECT_EQ(*reinterpret_cast<uint8_t*>(kBase + 16 + 64 + 0x1000000 + 64 + 0x2400000 - 1), 0x90);
+}
+
+TEST(X64CodeCacheTest, FullAreaAnswersNullAndKeepsItsState) {
+  auto cache = MakeCache();
+  uint8_t code[16] = {};
+  ASSERT_NE(cache->InstallCode(0, code, 16, 0, FakeFunction(1)), nullptr);
+  const size_t too_big[] = {X64CodeCache::kGeneratedCodeSize,
+                            X64CodeCache::kGeneratedCodeSize - 80 - 64,
+                            size_t(1) << 40};
+  for (size_t size : too_big) {
+    EXPECT_EQ(cache->InstallCode(0x80001000, code, size, 0, FakeFunction(2)), nullptr) << size;
+    EXPECT_EQ(cache->function_map().size(), 1u);
+    EXPECT_EQ(cache->generated_code_offset(), 80u);
+  }
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(cache->InstallCode(0, code, 16, 0, FakeFunction(3))),
+            kBase + 80);
+}
+
+TEST(X64CodeCacheTest, SecondCacheCannotMapWhileTheFirstExists) {
+  auto first = MakeCache();
+  auto second = X64CodeCache::Make();
+  EXPECT_FALSE(second->Initialize());
+  EXPECT_EQ(second->InstallCode(0, "", 0, 0, nullptr), nullptr);
+}
+
+TEST(X64CodeCacheTest, RepeatedCachesLeakNoDescriptorsOrRegistrations) {
+  { auto warm_up = MakeCache(); }
+  int descriptors = OpenDescriptors();
+  uint8_t code[32] = {0xC3};
+  for (int i = 0; i < 100; ++i) {
+    auto cache = MakeCache();
+    ASSERT_TRUE(cache->has_indirection_table());
+    for (int j = 0; j < 3; ++j) cache->InstallCode(0, code, 32, 120, nullptr);
+    ASSERT_TRUE(HasUnwindEntry(kBase + 1));
+    cache.reset();
+    ASSERT_FALSE(HasUnwindEntry(kBase + 1)) << i;
+  }
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+}
+
+// Backtraces from a host helper called by code placed in the cache.
+
+struct Trace {
+  std::vector<uintptr_t> functions;  // start of each frame's function
+  std::vector<uintptr_t> rbx;
+};
+Trace* g_trace = nullptr;
+
+_Unwind_Reason_Code CollectFrame(_Unwind_Context* context, void*) {
+  g_trace->functions.push_back(
+      reinterpret_cast<uintptr_t>(_Unwind_FindEnclosingFunction(
+          reinterpret_cast<void*>(_Unwind_GetIP(context) - 1))));
+  g_trace->rbx.push_back(_Unwind_GetGR(context, 3));
+  return g_trace->functions.size() < 64 ? _URC_NO_REASON : _URC_END_OF_STACK;
+}
+
+void __attribute__((noinline)) BacktraceHelper() {
+  _Unwind_Backtrace(CollectFrame, nullptr);
+  asm volatile("" ::: "memory");  // keeps the call from becoming a jump
+}
+
+void __attribute__((noinline)) CallPlacedCode(void* code) {
+  reinterpret_cast<void (*)()>(code)();
+  asm volatile("" ::: "memory");  // keeps the call from becoming a jump
+}
+
+constexpr uint64_t kRbxSentinel = 0x5EB15EB15EB1ull;
+
+// Code whose frame is described step by step as it is generated.
+struct FrameCode : Xbyak::CodeGenerator {
+  UnwindFrame frame;
+  uint32_t here() { return uint32_t(getSize()); }
+};
+
+using Builder = void (*)(FrameCode& c);
+
+void EmitCallAndSentinel(FrameCode& c) {
+  c.mov(c.rbx, kRbxSentinel);
+  c.mov(c.rax, reinterpret_cast<uintptr_t>(&BacktraceHelper));
+  c.call(c.rax);
+}
+
+TEST(X64CodeCacheTest, BacktraceFromHelperReachesTheCaller) {
+  const struct {
+    const char* name;
+    Builder build;
+  } rows[] = {
+      {"leaf frame",
+       [](FrameCode& c) {
+         c.push(c.rbx);
+         c.frame.Push(c.here(), 3);
+         EmitCallAndSentinel(c);
+         c.pop(c.rbx);
+         c.ret();
+       }},
+      {"small sub",
+       [](FrameCode& c) {
+         c.sub(c.rsp, 40);
+         c.frame.Allocate(c.here(), 40);
+         c.mov(c.ptr[c.rsp + 32], c.rbx);
+         c.frame.SaveGpr(c.here(), 3, 32);
+         EmitCallAndSentinel(c);
+         c.mov(c.rbx, c.ptr[c.rsp + 32]);
+         c.add(c.rsp, 40);
+         c.ret();
+       }},
+      {"large sub with vector saves",
+       [](FrameCode& c) {
+         c.mov(c.ptr[c.rsp + 8], c.rcx);  // the caller's home area, as the thunks do
+         c.push(c.rbp);
+         c.frame.Push(c.here(), 5);
+         c.sub(c.rsp, 0x1A0);
+         c.frame.Allocate(c.here(), 0x1A0);
+         for (int i = 6; i < 16; ++i) {
+           c.movaps(c.ptr[c.rsp + 0x20 + 16 * (i - 6)], Xbyak::Xmm(i));
+           c.frame.SaveXmm(c.here(), i, 0x20 + 16 * (i - 6));
+         }
+         c.mov(c.ptr[c.rsp + 0x190], c.rbx);
+         c.frame.SaveGpr(c.here(), 3, 0x190);
+         EmitCallAndSentinel(c);
+         for (int i = 6; i < 16; ++i) c.movaps(Xbyak::Xmm(i), c.ptr[c.rsp + 0x20 + 16 * (i - 6)]);
+         c.mov(c.rbx, c.ptr[c.rsp + 0x190]);
+         c.add(c.rsp, 0x1A0);
+         c.pop(c.rbp);
+         c.ret();
+       }},
+  };
+  auto cache = MakeCache();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    FrameCode code;
+    row.build(code);
+    code.ready();
+    void* placed = cache->InstallCode(0, code.getCode(), code.getSize(), code.frame, nullptr);
+    ASSERT_NE(placed, nullptr);
+
+    Trace trace;
+    g_trace = &trace;
+    CallPlacedCode(placed);
+    g_trace = nullptr;
+
+    size_t i = 0;
+    while (i < trace.functions.size() && trace.functions[i] != uintptr_t(placed)) ++i;
+    ASSERT_LT(i + 1, trace.functions.size()) << "generated frame not in the backtrace";
+    EXPECT_EQ(trace.functions[i - 1], reinterpret_cast<uintptr_t>(&BacktraceHelper));
+    EXPECT_EQ(trace.functions[i + 1], reinterpret_cast<uintptr_t>(&CallPlacedCode));
+    // rbx is the sentinel inside the generated frame and the caller's own
+    // value one frame up, which needs the save rule.
+    EXPECT_EQ(trace.rbx[i], kRbxSentinel);
+    EXPECT_NE(trace.rbx[i + 1], kRbxSentinel);
+  }
+}
+
+}  // namespace
+}  // namespace cvr::cpu::backend::x64
