@@ -1,0 +1,27 @@
+#pragma once
+
+#include "calvora/cpu/backend/x64/x64_emitter.h"
+
+namespace cvr::cpu::backend::x64 {
+
+// Emits the thunks between host and generated code and places each in the
+// code cache with a frame description that names every saved register.
+class X64ThunkEmitter : public X64Emitter {
+ public:
+  using X64Emitter::X64Emitter;
+  ~X64ThunkEmitter() override;
+
+  // Host -> generated code: (code, context, return address). Saves the
+  // host's nonvolatile registers, xmm6-xmm15 included.
+  void* EmitEnterGuestThunk();
+  // Generated code -> host function(context, r8, r9, r10).
+  void* EmitCallHostThunk();
+  // Target of every slot without code: resolves rbx's guest address and
+  // jumps to the code it answers.
+  void* EmitLateBindThunk();
+  // What HostResolveFunction answers for an address without code: logs the
+  // address (in ebx) and stops on ud2.
+  void* EmitResolveFailureStub();
+};
+
+}  // namespace cvr::cpu::backend::x64
