@@ -25,7 +25,6 @@ using hir::HIRValue;
 constexpr HIRTypeCode kI8 = HIRTypeCode::I8;
 constexpr HIRTypeCode kI16 = HIRTypeCode::I16;
 constexpr HIRTypeCode kI32 = HIRTypeCode::I32;
-constexpr HIRTypeCode kI64 = HIRTypeCode::I64;
 constexpr HIRTypeCode kF32 = HIRTypeCode::F32;
 constexpr HIRTypeCode kV128 = HIRTypeCode::V128;
 
@@ -105,12 +104,6 @@ constexpr std::array<vec128_s, 16> VsldoiPermuteTable = MakeVsldoiPermuteTable()
 
 // -- Addresses -------------------------------------------------------------
 
-HIRValue* IndexedAddress(PPCHIRBuilder& f, uint32_t ra, uint32_t rb) {
-  HIRValue* b = f.LoadContext(ppc_context::GPR(rb), kI64);
-  if (ra == 0) return b;
-  return f.Add(f.LoadContext(ppc_context::GPR(ra), kI64), b);
-}
-
 // The low four bits of the address, as I8.
 HIRValue* Misalignment(PPCHIRBuilder& f, HIRValue* ea) {
   return f.And(f.Truncate(ea, kI8), f.LoadConstantInt8(15));
@@ -134,29 +127,29 @@ void StoreMerged(PPCHIRBuilder& f, HIRValue* base, HIRValue* shifted, HIRValue* 
 // -- Loads and stores --------------------------------------------------------
 
 int LoadVector(PPCHIRBuilder& f, uint32_t, const VectorFields& r) {
-  HIRValue* ea = IndexedAddress(f, r.a, r.b);
+  HIRValue* ea = IndexedEA(f, r.a, r.b);
   f.WriteVR(r.d, LoadBlock(f, AlignDown(f, ea, 16)));
   return 0;
 }
 
 int LoadVectorForShiftLeft(PPCHIRBuilder& f, uint32_t, const VectorFields& r) {
-  f.WriteVR(r.d, f.LoadVectorShl(Misalignment(f, IndexedAddress(f, r.a, r.b))));
+  f.WriteVR(r.d, f.LoadVectorShl(Misalignment(f, IndexedEA(f, r.a, r.b))));
   return 0;
 }
 
 int LoadVectorForShiftRight(PPCHIRBuilder& f, uint32_t, const VectorFields& r) {
-  f.WriteVR(r.d, f.LoadVectorShr(Misalignment(f, IndexedAddress(f, r.a, r.b))));
+  f.WriteVR(r.d, f.LoadVectorShr(Misalignment(f, IndexedEA(f, r.a, r.b))));
   return 0;
 }
 
 int StoreVector(PPCHIRBuilder& f, uint32_t, const VectorFields& r) {
-  HIRValue* ea = IndexedAddress(f, r.a, r.b);
+  HIRValue* ea = IndexedEA(f, r.a, r.b);
   StoreBlock(f, AlignDown(f, ea, 16), VR(f, r.d));
   return 0;
 }
 
 int StoreVectorByte(PPCHIRBuilder& f, uint32_t, const VectorFields& r) {
-  HIRValue* ea = IndexedAddress(f, r.a, r.b);
+  HIRValue* ea = IndexedEA(f, r.a, r.b);
   HIRValue* v = VR(f, r.d);
   f.Store(ea, f.Extract(v, Misalignment(f, ea), kI8));
   return 0;
@@ -165,7 +158,7 @@ int StoreVectorByte(PPCHIRBuilder& f, uint32_t, const VectorFields& r) {
 // stvehx and stvewx: the element the aligned address falls on, byte-swapped.
 template <HIRTypeCode type, int64_t size, int8_t index_shift>
 int StoreVectorElement(PPCHIRBuilder& f, uint32_t, const VectorFields& r) {
-  HIRValue* ea = AlignDown(f, IndexedAddress(f, r.a, r.b), size);
+  HIRValue* ea = AlignDown(f, IndexedEA(f, r.a, r.b), size);
   HIRValue* v = VR(f, r.d);
   HIRValue* index = f.ShrByConstant(Misalignment(f, ea), index_shift);
   f.Store(ea, f.ByteSwap(f.Extract(v, index, type)));
@@ -173,7 +166,7 @@ int StoreVectorElement(PPCHIRBuilder& f, uint32_t, const VectorFields& r) {
 }
 
 int LoadVectorLeft(PPCHIRBuilder& f, uint32_t, const VectorFields& r) {
-  HIRValue* ea = IndexedAddress(f, r.a, r.b);
+  HIRValue* ea = IndexedEA(f, r.a, r.b);
   HIRValue* sh = Misalignment(f, ea);
   HIRValue* data = LoadBlock(f, AlignDown(f, ea, 16));
   f.WriteVR(r.d, f.Permute(f.LoadVectorShl(sh), data, f.LoadZeroVec128(), kI8));
@@ -185,12 +178,12 @@ int LoadVectorLeft(PPCHIRBuilder& f, uint32_t, const VectorFields& r) {
 int LoadVectorRight(PPCHIRBuilder& f, uint32_t, const VectorFields& r) {
   HIRLabel* load = f.CreateLabel();
   HIRLabel* done = f.CreateLabel();
-  f.BranchTrue(Misalignment(f, IndexedAddress(f, r.a, r.b)), load);
+  f.BranchTrue(Misalignment(f, IndexedEA(f, r.a, r.b)), load);
   f.WriteVR(r.d, f.LoadZeroVec128());
   f.Branch(done);
 
   f.PlaceLabel(load);
-  HIRValue* ea = IndexedAddress(f, r.a, r.b);
+  HIRValue* ea = IndexedEA(f, r.a, r.b);
   HIRValue* sh = Misalignment(f, ea);
   HIRValue* data = LoadBlock(f, AlignDown(f, ea, 16));
   f.WriteVR(r.d, f.Permute(f.LoadVectorShl(sh), f.LoadZeroVec128(), data, kI8));
@@ -199,7 +192,7 @@ int LoadVectorRight(PPCHIRBuilder& f, uint32_t, const VectorFields& r) {
 }
 
 int StoreVectorLeft(PPCHIRBuilder& f, uint32_t, const VectorFields& r) {
-  HIRValue* ea = IndexedAddress(f, r.a, r.b);
+  HIRValue* ea = IndexedEA(f, r.a, r.b);
   HIRValue* sh = Misalignment(f, ea);
   HIRValue* base = AlignDown(f, ea, 16);
   HIRValue* v = VR(f, r.d);
@@ -213,9 +206,9 @@ int StoreVectorLeft(PPCHIRBuilder& f, uint32_t, const VectorFields& r) {
 
 int StoreVectorRight(PPCHIRBuilder& f, uint32_t, const VectorFields& r) {
   HIRLabel* done = f.CreateLabel();
-  f.BranchFalse(Misalignment(f, IndexedAddress(f, r.a, r.b)), done);
+  f.BranchFalse(Misalignment(f, IndexedEA(f, r.a, r.b)), done);
 
-  HIRValue* ea = IndexedAddress(f, r.a, r.b);
+  HIRValue* ea = IndexedEA(f, r.a, r.b);
   HIRValue* sh = Misalignment(f, ea);
   HIRValue* base = AlignDown(f, ea, 16);
   HIRValue* v = VR(f, r.d);
