@@ -2,9 +2,12 @@
 
 #include <gflags/gflags.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "calvora/base/logging.h"
 #include "calvora/memory/global_lock.h"
@@ -44,6 +47,34 @@ void ScribbleIfAsked(void* host, uint64_t length, uint32_t host_protect) {
 
 }  // namespace
 
+PageTable::~PageTable() { Free(); }
+
+void PageTable::Free() {
+  if (mapped_) {
+    munmap(records_, count_ * sizeof(PageRecord));
+  } else {
+    delete[] records_;
+  }
+  records_ = nullptr;
+  count_ = 0;
+  mapped_ = false;
+}
+
+void PageTable::Reset(size_t count) {
+  Free();
+  if (count == 0) return;
+  void* memory = mmap(nullptr, count * sizeof(PageRecord), PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (memory != MAP_FAILED) {
+    // Zero bytes are free records; nothing is written until a page is used.
+    records_ = std::launder(static_cast<PageRecord*>(memory));
+    mapped_ = true;
+  } else {
+    records_ = new PageRecord[count]();
+  }
+  count_ = count;
+}
+
 BaseHeap::~BaseHeap() = default;
 
 void BaseHeap::Initialize(uint8_t* membase, uint32_t heap_base, uint32_t heap_size,
@@ -52,22 +83,16 @@ void BaseHeap::Initialize(uint8_t* membase, uint32_t heap_base, uint32_t heap_si
   heap_base_ = heap_base;
   heap_last_offset_ = heap_size - 1;
   page_size_ = page_size;
-  page_table_.assign(heap_size / page_size, PageRecord{});
+  page_table_.Reset(heap_size / page_size);
+  region_starts_.clear();
 }
 
 void BaseHeap::FreeHostReservations() {
-  size_t page = 0;
-  while (page < page_table_.size()) {
-    const PageRecord& record = page_table_[page];
-    if (record.is_free()) {
-      ++page;
-      continue;
-    }
+  for (uint32_t page : region_starts_) {
+    if (page >= page_table_.size() || page_table_[page].is_free()) continue;
     // Pages inside the section's views are not separate reservations; the
     // host refuses those and the views go with the guest memory.
     HostRelease(membase_ + heap_base_ + uint64_t(page) * page_size_);
-    page = record.base_page() + std::max<uint32_t>(1, record.region_page_count());
-    if (page <= record.base_page()) break;
   }
 }
 
@@ -161,6 +186,7 @@ bool BaseHeap::AllocWithin(uint32_t low_address, uint32_t high_address, uint32_t
     }
     if (commit) ScribbleIfAsked(host, length, host_protect);
   }
+  region_starts_.insert(uint32_t(found));
   for (int64_t page = found; page < found + page_count; ++page) {
     PageRecord& record = page_table_[size_t(page)];
     record.set_region(uint32_t(found), uint32_t(page_count));
@@ -216,6 +242,7 @@ bool BaseHeap::AllocFixed(uint32_t address, uint32_t size, uint32_t alignment,
     }
     if (commit) ScribbleIfAsked(host, length, host_protect);
   }
+  if (alloc_type & kHeapAllocReserve) region_starts_.insert(uint32_t(first));
   for (uint64_t page = first; page <= last; ++page) {
     PageRecord& record = page_table_[page];
     if (alloc_type & kHeapAllocReserve) record.set_region(uint32_t(first), uint32_t(page_count));
@@ -262,6 +289,7 @@ bool BaseHeap::Release(uint32_t address, uint32_t* out_region_size) {
   for (uint64_t i = page; i < page + count && i < page_table_.size(); ++i) {
     page_table_[i].qword = 0;
   }
+  region_starts_.erase(page);
   return true;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <set>
+#include <span>
 
 #include "calvora/memory/host_memory.h"
 
@@ -34,6 +36,32 @@ struct PageRecord {
   void set_committed(bool v) { qword = (qword & ~(1ull << 61)) | (uint64_t(v) << 61); }
 };
 static_assert(sizeof(PageRecord) == 16);
+
+// The records of a heap's pages in anonymous host memory, which the kernel
+// hands out zeroed on first touch: a fresh table of a million free records
+// costs nothing until its pages are used, and goes back in one unmap.
+class PageTable {
+ public:
+  PageTable() = default;
+  ~PageTable();
+  PageTable(const PageTable&) = delete;
+  PageTable& operator=(const PageTable&) = delete;
+
+  // Replaces the table with `count` free records.
+  void Reset(size_t count);
+
+  size_t size() const { return count_; }
+  PageRecord& operator[](size_t index) { return records_[index]; }
+  const PageRecord& operator[](size_t index) const { return records_[index]; }
+  std::span<const PageRecord> records() const { return {records_, count_}; }
+
+ private:
+  void Free();
+
+  PageRecord* records_ = nullptr;
+  size_t count_ = 0;
+  bool mapped_ = false;
+};
 
 // The page table of one range of the guest address space.
 class BaseHeap {
@@ -71,14 +99,17 @@ class BaseHeap {
   bool Contains(uint32_t address) const {
     return address >= heap_base_ && address - heap_base_ <= heap_last_offset_;
   }
-  const std::vector<PageRecord>& page_table() const { return page_table_; }
+  std::span<const PageRecord> page_table() const { return page_table_.records(); }
 
  protected:
   uint8_t* membase_ = nullptr;
   uint32_t heap_base_ = 0;
   uint32_t heap_last_offset_ = 0;
   uint32_t page_size_ = 0;
-  std::vector<PageRecord> page_table_;
+  PageTable page_table_;
+  // First pages of the regions reserved so far, so that freeing the host
+  // reservations visits only those.
+  std::set<uint32_t> region_starts_;
 };
 
 // A heap of plain guest memory.

@@ -198,7 +198,7 @@ TEST_P(HeapFailureTest, RefusesWithMessageAndKeepsTable) {
   const FailureCase& c = GetParam();
   BaseHeap& heap = memory_.heap_90();
   c.setup(heap);
-  const std::vector<PageRecord> before = heap.page_table();
+  const std::vector<PageRecord> before(heap.page_table().begin(), heap.page_table().end());
   bool answer = true;
   std::string log = Logged([&] { answer = c.request(heap); });
   EXPECT_FALSE(answer);
@@ -386,7 +386,7 @@ TEST_P(PhysicalFailureTest, RefusesWithMessageAndKeepsOwnTable) {
   const PhysicalFailureCase& c = GetParam();
   PhysicalHeap& heap = memory_.heap_a0();
   c.setup(heap);
-  const std::vector<PageRecord> before = heap.page_table();
+  const std::vector<PageRecord> before(heap.page_table().begin(), heap.page_table().end());
   bool answer = true;
   std::string log = Logged([&] { answer = c.request(heap); });
   EXPECT_FALSE(answer);
