@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calvora/cpu/backend/code_cache.h"
@@ -71,7 +72,7 @@ class X64CodeCache : public CodeCache {
 
   // Places `size` bytes of code at the next 16-byte boundary, with unwind
   // data for `frame` behind it, records the map entry and, for a non-zero
-  // guest address with a table, points that address's slot at the code.
+  // guest address whose slot is committed, points that slot at the code.
   // Answers the host address of the code, or null (with a log line) when the
   // code area is full or its storage cannot be committed.
   void* InstallCode(uint32_t guest_address, const void* code, size_t size,
@@ -99,11 +100,16 @@ class X64CodeCache : public CodeCache {
  private:
   // Commits code storage up to `end_offset`; false when it cannot.
   bool CommitCodeUpTo(uint64_t end_offset);
+  // Whether the guest address's slot lies in committed table pages (a slot
+  // elsewhere is not written: its page would fault). Under the global lock.
+  bool SlotCommitted(uint32_t guest_address) const;
 
   std::wstring mapping_name_;
   HostMapping* mapping_ = nullptr;
   uint32_t indirection_default_ = kDefaultIndirection;
   uint8_t* indirection_table_base_ = nullptr;
+  // Host page ranges of the table that this cache committed.
+  std::vector<std::pair<uintptr_t, uintptr_t>> committed_slot_pages_;
   uint8_t* generated_code_base_ = nullptr;
   uint64_t generated_code_offset_ = 0;
   uint64_t committed_size_ = 0;

@@ -122,11 +122,47 @@ TEST(X64CodeCacheTest, IndirectionSlots) {
   cache->InstallCode(0, code, 1, 0, nullptr);
   EXPECT_EQ(slots[0], 0x12345678u);
 
+  // The top of the table, whose end is not a whole slot.
+  cache->CommitIndirectionRange(0x9FFF0000, 0x9FFFFFFF);
+  EXPECT_EQ(*reinterpret_cast<volatile uint32_t*>(0x9FFF0000), 0x12345678u);
+  EXPECT_EQ(*reinterpret_cast<volatile uint32_t*>(0x9FFFFFFC), 0x12345678u);
+
   // An empty range commits nothing.
   cache->CommitIndirectionRange(0x84000010, 0x84000000);
   uint32_t protect = 99;
   ASSERT_TRUE(HostQueryProtect(reinterpret_cast<void*>(0x84000000), nullptr, &protect));
   EXPECT_EQ(protect, uint32_t(kHeapProtectNoAccess));
+}
+
+TEST(X64CodeCacheTest, SlotsOutsideCommittedPagesAreNotWritten) {
+  auto cache = MakeCache();
+  cache->CommitIndirectionRange(0x82000000, 0x82000010);
+  uint8_t code[16] = {0xC3};
+  // Neither a slot of a page never committed nor one past the table faults.
+  EXPECT_NE(cache->InstallCode(0x83000000, code, 1, 0, FakeFunction(1)), nullptr);
+  EXPECT_NE(cache->InstallCode(0xB0000000, code, 1, 0, FakeFunction(2)), nullptr);
+  EXPECT_EQ(cache->function_map().size(), 2u);
+}
+
+// The table's pages go from one cache to the next; the next one must find
+// them as a fresh reservation: nothing committed, and zero slots beside
+// the ones it fills.
+TEST(X64CodeCacheTest, NextCacheFindsNoSlotsOfTheLast) {
+  uint8_t code[16] = {0xC3};
+  {
+    auto cache = MakeCache();
+    cache->CommitIndirectionRange(0x82000000, 0x82002000);
+    cache->InstallCode(0x82000100, code, 1, 0, FakeFunction(1));
+  }
+  auto cache = MakeCache();
+  uint32_t protect = 99;
+  ASSERT_TRUE(HostQueryProtect(reinterpret_cast<void*>(0x82001000), nullptr, &protect));
+  EXPECT_EQ(protect, uint32_t(kHeapProtectNoAccess));
+  cache->CommitIndirectionRange(0x82000000, 0x82000010);
+  auto* slots = reinterpret_cast<volatile uint32_t*>(0x82000000);
+  EXPECT_EQ(slots[0], 0xFEEDF00Du);
+  EXPECT_EQ(slots[4], 0u);
+  EXPECT_EQ(slots[0x40], 0u);  // the old function's slot
 }
 
 TEST(X64CodeCacheTest, CommitGrowsAsFarAsThePlacementNeeds) {
