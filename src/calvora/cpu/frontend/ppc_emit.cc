@@ -1,5 +1,7 @@
 #include "calvora/cpu/frontend/ppc_emit.h"
 
+#include <cstring>
+
 #include "calvora/base/logging.h"
 #include "calvora/cpu/frontend/ppc_hir_builder.h"
 
@@ -9,6 +11,21 @@ int InstrEmitUnimplemented(const char* mnemonic) {
   LogPrintf(LogLevel::Error, "Unimplemented instruction: %s%s", "cvr::cpu::frontend::InstrEmit_",
             mnemonic);
   return 1;
+}
+
+void BindEmitters(const EmitterBinding* bindings, size_t count) {
+  size_t array_count = 0;
+  const PPCRecordArray* arrays = GetPPCRecordArrays(&array_count);
+  for (size_t b = 0; b < count; ++b) {
+    for (size_t a = 0; a < array_count; ++a) {
+      for (size_t r = 0; r < arrays[a].count; ++r) {
+        const PPCInstructionRecord& record = arrays[a].records[r];
+        if (record.opcode != 0 && std::strcmp(record.mnemonic, bindings[b].mnemonic) == 0) {
+          RegisterInstructionEmitter(record.opcode, bindings[b].emitter);
+        }
+      }
+    }
+  }
 }
 
 hir::HIRValue* LoadGPR(PPCHIRBuilder& f, uint32_t n) {
