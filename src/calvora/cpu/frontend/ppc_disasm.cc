@@ -76,6 +76,12 @@ void FormatFrDFrAFrB(const PPCDecodedInstruction& i, TextBuffer& out) {
   out.AppendPrintf("%*s%s f%d, f%d, f%d", Width(c), Name(i), Dot(c), RD(c), RA(c), RB(c));
 }
 
+// fmul and fmuls take their second source from frC.
+void FormatFrDFrAFrC(const PPCDecodedInstruction& i, TextBuffer& out) {
+  const uint32_t c = i.code;
+  out.AppendPrintf("%*s%s f%d, f%d, f%d", Width(c), Name(i), Dot(c), RD(c), RA(c), RC(c));
+}
+
 void FormatFrDFrAFrBFrC(const PPCDecodedInstruction& i, TextBuffer& out) {
   const uint32_t c = i.code;
   out.AppendPrintf("%*s%s f%d, f%d, f%d, f%d", Width(c), Name(i), Dot(c), RD(c), RA(c), RB(c),
@@ -282,7 +288,7 @@ void FormatMfmsr(const PPCDecodedInstruction& i, TextBuffer& out) {
 }
 
 void FormatMtmsr(const PPCDecodedInstruction& i, TextBuffer& out) {
-  out.AppendPrintf("%-8s r%d, %d", Name(i), RS(i.code), Bits(i.code, 20, 1));
+  out.AppendPrintf("%-8s r%d, %d", Name(i), RS(i.code), Bits(i.code, 16, 1));
 }
 
 void FormatCmp(const PPCDecodedInstruction& i, TextBuffer& out) {
