@@ -52,8 +52,11 @@ class IndirectionTableKeeper {
   // `committed`: the page ranges the cache committed.
   void Return(const std::vector<std::pair<uintptr_t, uintptr_t>>& committed) {
     std::lock_guard<std::mutex> lock(mutex_);
+    // Ranges may overlap: all are cleared before any loses its access.
     for (const auto& [start, end] : committed) {
       std::memset(reinterpret_cast<void*>(start), 0, end - start);
+    }
+    for (const auto& [start, end] : committed) {
       HostProtect(reinterpret_cast<void*>(start), end - start, kHeapProtectNoAccess);
     }
     in_use_ = false;

@@ -151,7 +151,8 @@ TEST(X64CodeCacheTest, NextCacheFindsNoSlotsOfTheLast) {
   uint8_t code[16] = {0xC3};
   {
     auto cache = MakeCache();
-    cache->CommitIndirectionRange(0x82000000, 0x82002000);
+    cache->CommitIndirectionRange(0x82000000, 0x82000800);
+    cache->CommitIndirectionRange(0x82000000, 0x82002000);  // overlaps
     cache->InstallCode(0x82000100, code, 1, 0, FakeFunction(1));
   }
   auto cache = MakeCache();
