@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "calvora/base/vec128.h"
 #include "calvora/cpu/function.h"
 #include "calvora/cpu/backend/x64/x64_op.h"
+#include "calvora/cpu/backend/x64/x64_unwind_data.h"
 #include "calvora/cpu/hir/instruction.h"
 
 namespace cvr {
@@ -134,6 +136,22 @@ class X64Emitter : public Xbyak::CodeGenerator {
   void LoadVectorConstant(const Xbyak::Xmm& reg, const vec128_s& value);
   void LoadFloatConstant(const Xbyak::Xmm& reg, float value);
   void LoadDoubleConstant(const Xbyak::Xmm& reg, double value);
+
+  // The code generator's name of an HIR label (its name, or one made from
+  // its id); branch bodies jump to it.
+  static std::string HIRLabelName(const hir::HIRLabel* label);
+
+ protected:
+  // Places the buffer with an explicit frame description (thunks).
+  void* CommitToCache(const UnwindFrame& frame);
+
+ private:
+  bool InIndirectionTable(uint32_t guest_address) const;
+  // HostResolveFunction(context, edx) into rax.
+  void EmitResolveCall();
+  // Tail jump or call of rax, as the instruction's flags say.
+  void EmitTransfer(const hir::HIRInstruction* instr);
+  void EmitCallHostThunk();
 
  protected:
   X64Backend* backend_;

@@ -19,8 +19,6 @@ __attribute__((ms_abi)) uint64_t HostTrap(GuestContext* context, uint64_t argume
 // Logs the guest string at r3 (at most 4096 committed readable bytes).
 __attribute__((ms_abi)) uint64_t HostDebugPrint(GuestContext* context, uint64_t argument);
 __attribute__((ms_abi)) uint64_t HostUndefinedExtern(GuestContext* context, Function* function);
-// Logs that the guest address in ebx has no code (the failure stub's call).
-__attribute__((ms_abi)) uint64_t HostReportMissingCode(GuestContext* context, uint64_t address);
 // The guest thread's clock value.
 __attribute__((ms_abi)) uint64_t EmulateLoadClock(GuestContext* context);
 

@@ -19,9 +19,14 @@ class X64ThunkEmitter : public X64Emitter {
   // Target of every slot without code: resolves rbx's guest address and
   // jumps to the code it answers.
   void* EmitLateBindThunk();
-  // What HostResolveFunction answers for an address without code: logs the
-  // address (in ebx) and stops on ud2.
+  // What HostResolveFunction answers for an address without code: ud2, so
+  // the call stops there instead of jumping to nothing.
   void* EmitResolveFailureStub();
+
+ private:
+  void Allocate(UnwindFrame* frame, uint32_t bytes);
+  void SaveNonvolatiles(UnwindFrame* frame);
+  void RestoreNonvolatiles();
 };
 
 }  // namespace cvr::cpu::backend::x64
