@@ -347,10 +347,21 @@ TEST(HIRFoldingTest, Conversions) {
          return b.Convert(b.LoadConstantFloat32(3.5f), T::I32); }, "i32:4", ""},
       {"convert f64 NaN to i32 is the indefinite value", [](HIRBuilder& b) {
          return b.Convert(b.LoadConstantFloat64(kNaN), T::I32); }, "i32:80000000", ""},
-      {"convert f64 1e300 to i64 is the indefinite value", [](HIRBuilder& b) {
-         return b.Convert(b.LoadConstantFloat64(1e300), T::I64); }, "i64:8000000000000000", ""},
-      {"convert f64 2^31 to i32 is out of range", [](HIRBuilder& b) {
-         return b.Convert(b.LoadConstantFloat64(2147483648.0), T::I32); }, "i32:80000000", ""},
+      {"convert f64 1e300 to i64 saturates", [](HIRBuilder& b) {
+         return b.Convert(b.LoadConstantFloat64(1e300), T::I64); }, "i64:7FFFFFFFFFFFFFFF", ""},
+      {"convert f64 -1e300 to i64 saturates", [](HIRBuilder& b) {
+         return b.Convert(b.LoadConstantFloat64(-1e300), T::I64); }, "i64:8000000000000000", ""},
+      {"convert f64 2^31 to i32 saturates", [](HIRBuilder& b) {
+         return b.Convert(b.LoadConstantFloat64(2147483648.0), T::I32); }, "i32:7FFFFFFF", ""},
+      {"convert f64 2.5 to i32 nearest rounds to even", [](HIRBuilder& b) {
+         return b.Convert(b.LoadConstantFloat64(2.5), T::I32, HIRRoundingMode::Nearest); },
+       "i32:2", ""},
+      {"convert f64 -3.5 to i64 nearest rounds to even", [](HIRBuilder& b) {
+         return b.Convert(b.LoadConstantFloat64(-3.5), T::I64, HIRRoundingMode::Nearest); },
+       "i64:FFFFFFFFFFFFFFFC", ""},
+      {"convert f64 2147483647.5 to i32 nearest saturates", [](HIRBuilder& b) {
+         return b.Convert(b.LoadConstantFloat64(2147483647.5), T::I32, HIRRoundingMode::Nearest); },
+       "i32:7FFFFFFF", ""},
       {"convert f64 -2^31 to i32 is in range", [](HIRBuilder& b) {
          return b.Convert(b.LoadConstantFloat64(-2147483648.0), T::I32); }, "i32:80000000", ""},
       {"convert f64 2147483647.9 to i32", [](HIRBuilder& b) {

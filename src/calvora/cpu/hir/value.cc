@@ -58,6 +58,19 @@ int64_t HostFloatToInt(T x, unsigned bits) {
   return static_cast<int64_t>(x);
 }
 
+// Rounded by the mode; out of range saturates, NaN gives the most negative value.
+int64_t SaturatingFloatToInt(double x, HIRRoundingMode mode, unsigned bits) {
+  const int64_t min = bits == 64 ? std::numeric_limits<int64_t>::min() : -(int64_t(1) << (bits - 1));
+  const int64_t max = bits == 64 ? std::numeric_limits<int64_t>::max() : (int64_t(1) << (bits - 1)) - 1;
+  if (std::isnan(x)) return min;
+  double r;
+  if (!RoundByMode(x, mode, &r)) r = std::trunc(x);
+  const double limit = std::ldexp(1.0, static_cast<int>(bits - 1));  // 2^(bits-1)
+  if (r >= limit) return max;
+  if (r < -limit) return min;
+  return static_cast<int64_t>(r);
+}
+
 unsigned LeadingZeros(uint64_t value, unsigned bits) {
   if (value == 0) return bits;
   return static_cast<unsigned>(__builtin_clzll(value)) - (64 - bits);
@@ -357,7 +370,7 @@ void HIRValue::CastConstant(HIRTypeCode target) {
   constant = bits;
 }
 
-bool HIRValue::ConvertConstant(HIRTypeCode target) {
+bool HIRValue::ConvertConstant(HIRTypeCode target, HIRRoundingMode mode) {
   if (target == type) return true;
   if (type == HIRTypeCode::V128 || target == HIRTypeCode::V128) return false;
   if (IsIntegerType(type)) {
@@ -379,8 +392,7 @@ bool HIRValue::ConvertConstant(HIRTypeCode target) {
     // vcvtss2si rounds by the current mode (nearest unless changed).
     result = HostFloatToInt(RoundNearestEven(constant.f32), bits);
   } else {
-    // vcvttsd2si truncates.
-    result = HostFloatToInt(std::trunc(constant.f64), bits);
+    result = SaturatingFloatToInt(constant.f64, mode, bits);
   }
   SetIntegerConstant(target, static_cast<uint64_t>(result));
   return true;
