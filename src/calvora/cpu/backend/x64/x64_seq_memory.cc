@@ -55,7 +55,7 @@ void StoreRegister(X64Emitter& e, const Xbyak::RegExp& address, const REG& reg, 
 }
 
 // Stores a value operand, a constant as an immediate (the bits of a float;
-// a vector through xmm0).
+// a vector through xmm0, built through rax, so not for an address in rax).
 template <typename OP>
 void StoreTo(X64Emitter& e, const Xbyak::RegExp& address, const OP& src, Alignment alignment) {
   constexpr int kBits = std::is_same_v<OP, V128Op> ? 128 : int(sizeof(typename OP::ConstType)) * 8;
@@ -178,6 +178,17 @@ bool StoreBody(X64Emitter& e, const VariantInstr<VoidOp, I64Op, T>& i) {
     if (swap) return false;
   }
   if constexpr (std::is_same_v<T, I8Op>) swap = false;
+  if constexpr (std::is_same_v<T, V128Op>) {
+    // A vector constant is built through rax, which is about to hold the
+    // address: build it first.
+    if (i.src2.is_constant) {
+      alignas(16) hir::HIRValue swapped;
+      e.LoadVectorConstant(e.xmm0, swap ? SwappedConstant(i.src2, &swapped).constant()
+                                        : i.src2.constant());
+      e.vmovups(e.ptr[ComputeMemoryAddress(e, i.src1)], e.xmm0);
+      return true;
+    }
+  }
   Xbyak::RegExp address = ComputeMemoryAddress(e, i.src1);
   if (!swap) {
     StoreTo(e, address, i.src2, Alignment::kUnaligned);
