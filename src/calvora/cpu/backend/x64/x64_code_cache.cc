@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "calvora/base/logging.h"
+#include "calvora/cpu/backend/x64/x64_indirection_pages.h"
 #include "calvora/memory/global_lock.h"
 #include "calvora/memory/host_memory.h"
 
@@ -21,53 +22,6 @@ uint64_t RoundUp(uint64_t value, uint64_t alignment) {
   return (value + alignment - 1) / alignment * alignment;
 }
 
-// Every cache's indirection table lies at the same host range, and filling
-// fresh pages with slots costs a page fault each, more than the rest of a
-// cache's set-up. So the range is reserved once per process and handed from
-// one cache to the next with its pages kept: a cache gives it back with the
-// pages it committed zeroed and without access, which reads as a fresh
-// reservation does.
-class IndirectionTableKeeper {
- public:
-  static IndirectionTableKeeper& Get() {
-    static auto* keeper = new IndirectionTableKeeper();
-    return *keeper;
-  }
-
-  // The table, or null while another cache has it or when the range cannot
-  // be reserved.
-  uint8_t* Acquire() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (in_use_) return nullptr;
-    if (!reserved_) {
-      reserved_ = HostAllocFixed(reinterpret_cast<void*>(X64CodeCache::kIndirectionTableBase),
-                                 X64CodeCache::kIndirectionTableSize, kHeapAllocReserve,
-                                 kHeapProtectReadWrite) != nullptr;
-      if (!reserved_) return nullptr;
-    }
-    in_use_ = true;
-    return reinterpret_cast<uint8_t*>(X64CodeCache::kIndirectionTableBase);
-  }
-
-  // `committed`: the page ranges the cache committed.
-  void Return(const std::vector<std::pair<uintptr_t, uintptr_t>>& committed) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    // Ranges may overlap: all are cleared before any loses its access.
-    for (const auto& [start, end] : committed) {
-      std::memset(reinterpret_cast<void*>(start), 0, end - start);
-    }
-    for (const auto& [start, end] : committed) {
-      HostProtect(reinterpret_cast<void*>(start), end - start, kHeapProtectNoAccess);
-    }
-    in_use_ = false;
-  }
-
- private:
-  std::mutex mutex_;
-  bool reserved_ = false;
-  bool in_use_ = false;
-};
-
 }  // namespace
 
 std::unique_ptr<X64CodeCache> X64CodeCache::Make() {
@@ -75,13 +29,13 @@ std::unique_ptr<X64CodeCache> X64CodeCache::Make() {
 }
 
 X64CodeCache::~X64CodeCache() {
-  if (indirection_table_base_) IndirectionTableKeeper::Get().Return(committed_slot_pages_);
+  if (indirection_table_base_) IndirectionPages::Get().Release();
   if (generated_code_base_) UnmapHostView(generated_code_base_);
   CloseHostMapping(mapping_);
 }
 
 bool X64CodeCache::Initialize() {
-  indirection_table_base_ = IndirectionTableKeeper::Get().Acquire();
+  indirection_table_base_ = IndirectionPages::Get().Acquire();
   if (!indirection_table_base_) {
     LogPrintf(LogLevel::Error, "Unable to allocate code cache indirection table");
     LogPrintf(LogLevel::Error, kRangeInUse, uint32_t(kIndirectionTableBase),
@@ -129,28 +83,14 @@ void X64CodeCache::CommitIndirectionRange(uint32_t low, uint32_t high) {
   uintptr_t start = std::max<uintptr_t>(low, kIndirectionTableBase) & ~uintptr_t(3);
   uintptr_t end = std::min<uintptr_t>(RoundUp(high, 4), table_end);
   if (end <= start) return;
-  uintptr_t page_start = start & ~(HostPageSize() - 1);
-  uintptr_t page_end = RoundUp(end, HostPageSize());
-  if (!HostAllocFixed(reinterpret_cast<void*>(page_start), page_end - page_start,
-                      kHeapAllocCommit, kHeapProtectAll)) {
+  if (!IndirectionPages::Get().Commit(start, end, indirection_default_)) {
     LogPrintf(LogLevel::Error, "Unable to commit code cache indirection slots %.8X-%.8X", low,
               high);
-    return;
   }
-  {
-    std::lock_guard<GlobalLock> lock(GetGlobalLock());
-    committed_slot_pages_.emplace_back(page_start, page_end);
-  }
-  auto* slots = reinterpret_cast<uint32_t*>(start);
-  std::fill(slots, reinterpret_cast<uint32_t*>(end), indirection_default_);
 }
 
 bool X64CodeCache::SlotCommitted(uint32_t guest_address) const {
-  if (!indirection_table_base_) return false;
-  for (const auto& [start, end] : committed_slot_pages_) {
-    if (guest_address >= start && guest_address + 4 <= end) return true;
-  }
-  return false;
+  return indirection_table_base_ && IndirectionPages::Get().IsCommitted(guest_address);
 }
 
 bool X64CodeCache::CommitCodeUpTo(uint64_t end_offset) {
@@ -200,8 +140,7 @@ void* X64CodeCache::InstallCode(uint32_t guest_address, const void* code, size_t
   if (size) std::memcpy(placed, code, size);
   OnCodePlaced(guest_address, code, size, frame, placed, reservation);
   if (store_slot) {
-    *reinterpret_cast<uint32_t*>(uintptr_t(guest_address)) =
-        uint32_t(reinterpret_cast<uintptr_t>(placed));
+    IndirectionPages::Get().Store(guest_address, uint32_t(reinterpret_cast<uintptr_t>(placed)));
   }
   return placed;
 }

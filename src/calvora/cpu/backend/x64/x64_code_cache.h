@@ -5,7 +5,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "calvora/cpu/backend/code_cache.h"
@@ -108,8 +107,6 @@ class X64CodeCache : public CodeCache {
   HostMapping* mapping_ = nullptr;
   uint32_t indirection_default_ = kDefaultIndirection;
   uint8_t* indirection_table_base_ = nullptr;
-  // Host page ranges of the table that this cache committed.
-  std::vector<std::pair<uintptr_t, uintptr_t>> committed_slot_pages_;
   uint8_t* generated_code_base_ = nullptr;
   uint64_t generated_code_offset_ = 0;
   uint64_t committed_size_ = 0;

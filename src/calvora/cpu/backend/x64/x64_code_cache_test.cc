@@ -166,6 +166,63 @@ TEST(X64CodeCacheTest, NextCacheFindsNoSlotsOfTheLast) {
   EXPECT_EQ(slots[0x40], 0u);  // the old function's slot
 }
 
+// Table pages kept from one cache to the next read for the next one as
+// fresh pages would, whatever the last one did with them.
+TEST(X64CodeCacheTest, KeptTablePagesReadAsFreshCommits) {
+  constexpr uint32_t P = 0x82000000;  // one host page of slots
+  constexpr uint32_t V = 0xA0000100, W = 0xA0000200;
+  struct Step {
+    uint32_t low, high, value;  // value 0: a placement storing the slot at low
+  };
+  struct Check {
+    uint32_t address, expected;
+  };
+  const struct {
+    const char* name;
+    std::vector<Step> first, second;
+    std::vector<Check> checks;
+  } rows[] = {
+      {"same value again", {{P, P + 0x1000, V}}, {{P, P + 0x1000, V}},
+       {{P, V}, {P + 0xFFC, V}}},
+      {"half of a filled page", {{P, P + 0x1000, V}}, {{P, P + 0x800, V}},
+       {{P + 0x7FC, V}, {P + 0x800, 0}, {P + 0xFFC, 0}}},
+      {"other value", {{P, P + 0x1000, V}}, {{P, P + 0x1000, W}}, {{P, W}, {P + 0xFFC, W}}},
+      {"slot stored", {{P, P + 0x1000, V}, {P + 0x10, 0, 0}}, {{P, P + 0x1000, V}},
+       {{P + 0x10, V}}},
+      {"other half", {{P, P + 0x800, V}}, {{P + 0x800, P + 0x1000, V}},
+       {{P, 0}, {P + 0x7FC, 0}, {P + 0x800, V}}},
+      {"two values in one page", {}, {{P, P + 0x800, V}, {P + 0x800, P + 0x1000, W}},
+       {{P + 0x7FC, V}, {P + 0x800, W}}},
+      {"whole page over a half", {}, {{P, P + 0x800, V}, {P, P + 0x1000, W}},
+       {{P, W}, {P + 0xFFC, W}}},
+  };
+  uint8_t code[16] = {0xC3};
+  auto run = [&](X64CodeCache& cache, const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+      if (step.value) {
+        cache.set_indirection_default(step.value);
+        cache.CommitIndirectionRange(step.low, step.high);
+      } else {
+        cache.InstallCode(step.low, code, 1, 0, nullptr);
+      }
+    }
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    { auto first = MakeCache(); run(*first, row.first); }
+    auto second = MakeCache();
+    run(*second, row.second);
+    for (const Check& check : row.checks) {
+      EXPECT_EQ(*reinterpret_cast<volatile uint32_t*>(uintptr_t(check.address)), check.expected)
+          << std::hex << check.address;
+    }
+  }
+  // The next page was committed by none of the second caches.
+  uint32_t protect = 99;
+  ASSERT_TRUE(HostQueryProtect(reinterpret_cast<void*>(P + 0x1000), nullptr, &protect));
+  EXPECT_EQ(protect, uint32_t(kHeapProtectNoAccess));
+}
+
 TEST(X64CodeCacheTest, CommitGrowsAsFarAsThePlacementNeeds) {
   auto cache = MakeCache();
   const struct {
