@@ -6,15 +6,10 @@ namespace cvr::cpu::backend::x64 {
 namespace {
 
 using hir::HIROpcode;
-using testing::Const;
-using testing::HaswellSettingName;
-using testing::HaswellSettingTest;
-using testing::InstructionHarness;
-using testing::Reg;
-using testing::TestOperand;
+using namespace testing;  // the harness
 using T = hir::HIRTypeCode;
 
-int Width(T type) { return type == T::I8 ? 1 : type == T::I16 ? 2 : type == T::I32 ? 4 : 8; }
+int Width(T type) { return static_cast<int>(hir::HIRTypeSize(type)); }
 
 uint64_t Mask(T type) {
   int bytes = Width(type);

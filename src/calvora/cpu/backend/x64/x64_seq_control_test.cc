@@ -8,17 +8,8 @@ namespace {
 using hir::HIRBuilder;
 using hir::HIROpcode;
 using hir::HIRValue;
-using testing::Bits;
-using testing::Const;
-using testing::F32Bits;
-using testing::F64Bits;
-using testing::HaswellSettingName;
-using testing::HaswellSettingTest;
-using testing::InstructionHarness;
-using testing::Reg;
-using testing::TestOperand;
+using namespace testing;  // the harness
 using T = hir::HIRTypeCode;
-using Values = std::vector<HIRValue*>;
 
 constexpr uint8_t kFellThrough = 1;
 constexpr uint8_t kJumped = 2;

@@ -12,27 +12,10 @@ namespace {
 using hir::HIRBuilder;
 using hir::HIROpcode;
 using hir::HIRValue;
-using testing::Bits;
-using testing::Const;
-using testing::F32Bits;
-using testing::F64Bits;
-using testing::HaswellSettingName;
-using testing::HaswellSettingTest;
-using testing::InstructionHarness;
-using testing::Reg;
-using testing::TestOperand;
+using namespace testing;  // the harness
 using T = hir::HIRTypeCode;
-using Values = std::vector<HIRValue*>;
 
-int Width(T type) {
-  switch (type) {
-    case T::I8: return 1;
-    case T::I16: return 2;
-    case T::I32: case T::F32: return 4;
-    case T::I64: case T::F64: return 8;
-    default: return 16;
-  }
-}
+int Width(T type) { return static_cast<int>(hir::HIRTypeSize(type)); }
 
 bool LowBytesEqual(const vec128_s& a, const vec128_s& b, int bytes) {
   return std::memcmp(&a, &b, bytes) == 0;

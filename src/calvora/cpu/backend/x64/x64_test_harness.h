@@ -39,6 +39,8 @@ DECLARE_bool(enable_haswell_instructions);
 namespace cvr::cpu::backend::x64::testing {
 
 using hir::HIRTypeCode;
+// The loaded sources handed to a test's build function, in operand order.
+using Values = std::vector<hir::HIRValue*>;
 
 // One source of the instruction under test.
 struct TestOperand {
@@ -74,9 +76,8 @@ class InstructionHarness {
   static constexpr uint32_t kScratchSize = 0x1000;
   static constexpr uint64_t kReturnAddress = 0xBCBCBCBC;
 
-  // The sources as loaded values (constants included), in operand order.
-  using Build = std::function<hir::HIRValue*(hir::HIRBuilder& builder,
-                                             const std::vector<hir::HIRValue*>& sources)>;
+  // Appends the code under test; answers the value to store, or null.
+  using Build = std::function<hir::HIRValue*(hir::HIRBuilder& builder, const Values& sources)>;
 
   explicit InstructionHarness(bool haswell) : saved_flag_(FLAGS_enable_haswell_instructions) {
     FLAGS_enable_haswell_instructions = haswell;
@@ -134,7 +135,7 @@ class InstructionHarness {
     }
     hir::HIRBuilder builder;
     builder.StartBlock();
-    std::vector<hir::HIRValue*> values;
+    Values values;
     for (size_t n = 0; n < sources.size(); ++n) {
       const TestOperand& s = sources[n];
       if (s.constant) {
@@ -176,7 +177,7 @@ class InstructionHarness {
   std::optional<vec128_s> RunInstruction(hir::HIROpcode opcode, uint16_t flags,
                                          HIRTypeCode dest_type, int dest_reg,
                                          const std::vector<TestOperand>& sources) {
-    return Run(sources, [&](hir::HIRBuilder& b, const std::vector<hir::HIRValue*>& values) {
+    return Run(sources, [&](hir::HIRBuilder& b, const Values& values) {
       hir::HIRValue* dest = NewRegisterValue(b, dest_type, dest_reg);
       hir::HIRInstruction* instr = b.AppendInstruction(opcode, flags, dest);
       for (size_t n = 0; n < values.size(); ++n) instr->SetSrc(static_cast<int>(n + 1), values[n]);
