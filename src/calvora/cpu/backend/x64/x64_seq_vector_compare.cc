@@ -150,6 +150,15 @@ bool VectorAddSub(X64Emitter& e, const V3& i) {
     vec::CallHelper(e, helper, i.dest.reg, {&i.src1, &i.src2});
     return true;
   }
+  if (type == HIRTypeCode::F32) {
+    // The saturate and unsigned flags play no part for floats.
+    vec::ThreeOperand(e, i.dest, i.src1, i.src2, [&](auto d, auto a, auto b) {
+      kSub ? e.vsubps(xmm1, a, b) : e.vaddps(xmm1, a, b);
+      vec::FixGeneratedNaNs(e, xmm1, {a, b});
+      e.vmovaps(d, xmm1);
+    });
+    return true;
+  }
   bool handled = true;
   vec::ThreeOperand(e, i.dest, i.src1, i.src2, [&](auto d, auto a, auto b) {
     switch (type) {
@@ -164,7 +173,6 @@ bool VectorAddSub(X64Emitter& e, const V3& i) {
         else kSub ? e.vpsubsw(d, a, b) : e.vpaddsw(d, a, b);
         break;
       case HIRTypeCode::I32: kSub ? e.vpsubd(d, a, b) : e.vpaddd(d, a, b); break;
-      case HIRTypeCode::F32: kSub ? e.vsubps(d, a, b) : e.vaddps(d, a, b); break;
       default: handled = false; break;
     }
   });
