@@ -7,6 +7,7 @@ packages=(
   libxbyak-dev libcapstone-dev
   binutils-powerpc64-linux-gnu
   python3 qemu-user
+  libx11-dev libgl-dev libgl1-mesa-dri libglew-dev libimgui-dev xvfb
 )
 missing=()
 for p in "${packages[@]}"; do
