@@ -49,6 +49,8 @@ class Value {
   // The value as text. An Int or Float value becomes an owned String of its
   // text.
   const char* GetString();
+  // The text of a String value without converting anything; null otherwise.
+  const char* StringOrNull() const { return type_ == ValueType::String ? string_ : nullptr; }
   int GetInt() const;
   float GetFloat() const;
   util::TypedObject* GetObject() const { return type_ == ValueType::Object ? object_ : nullptr; }
