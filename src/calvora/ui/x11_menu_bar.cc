@@ -59,6 +59,12 @@ int X11MenuBar::Measure(const std::wstring& text) const {
   return XTextWidth(font_, bytes.data(), static_cast<int>(bytes.size()));
 }
 
+std::vector<int> X11MenuBar::StripEdges() const {
+  auto lock = LockMenuTree();
+  if (!bar_) return {0};
+  return layout::StripEdges(*bar_, [this](const std::wstring& t) { return Measure(t); });
+}
+
 void X11MenuBar::SetBar(MenuItem* bar) {
   CloseDropDown();
   bar_ = bar;
@@ -110,7 +116,7 @@ void X11MenuBar::PaintStrip() {
   XSetForeground(display_, gc_, background_);
   XFillRectangle(display_, strip_, gc_, 0, 0, width_, layout::kStripHeight);
   auto lock = LockMenuTree();
-  auto edges = layout::StripEdges(*bar_, [this](const std::wstring& t) { return Measure(t); });
+  auto edges = StripEdges();
   int baseline = font_ ? (layout::kStripHeight + font_->ascent - font_->descent) / 2 : 14;
   for (size_t i = 0; i < bar_->child_count(); ++i) {
     bool open = static_cast<int>(i) == open_index_;
@@ -166,7 +172,7 @@ void X11MenuBar::OpenDropDown(int index) {
     MenuItem* popup = bar_->child(index);
     if (popup->type() != MenuItem::Type::kPopup) return;
     auto measure = [this](const std::wstring& t) { return Measure(t); };
-    left = layout::StripEdges(*bar_, measure)[index];
+    left = StripEdges()[index];
     width = layout::DropDownWidth(*popup, measure);
     height = layout::DropDownHeight(*popup);
     open_popup_ = popup;
@@ -219,9 +225,7 @@ void X11MenuBar::HandleXEvent(XEvent* event) {
     {
       auto lock = LockMenuTree();
       if (!bar_) return;
-      index = layout::StripItemAt(
-          layout::StripEdges(*bar_, [this](const std::wstring& t) { return Measure(t); }),
-          event->xbutton.x);
+      index = layout::StripItemAt(StripEdges(), event->xbutton.x);
     }
     if (index >= 0 && index != open_index_) {
       OpenDropDown(index);

@@ -27,6 +27,10 @@ class X11MenuBar : public XEventHandler {
   // The open drop-down's window, 0 when none is open.
   ::Window drop_down() const { return drop_down_; }
 
+  // The left edges of the bar's items on the strip, then the last one's
+  // right edge.
+  std::vector<int> StripEdges() const;
+
   // The bar to show; null hides the strip.
   void SetBar(MenuItem* bar);
   void SetVisible(bool visible);
