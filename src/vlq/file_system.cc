@@ -1,5 +1,6 @@
 #include "vlq/file_system.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -40,19 +41,24 @@ std::optional<std::vector<uint8_t>> ReadFile(std::string_view path) {
   if (!file) return std::nullopt;
   int64_t size = file->Size();
   if (size < 0 || uint64_t(size) > SIZE_MAX) return std::nullopt;
+  // Grown as the bytes arrive, so a size the file cannot back allocates
+  // nothing huge.
+  constexpr size_t kStep = size_t(16) << 20;
   std::vector<uint8_t> bytes;
-  try {
-    bytes.resize(size_t(size));
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  } catch (const std::length_error&) {
-    return std::nullopt;
-  }
   size_t done = 0;
-  while (done < bytes.size()) {
-    size_t count = file->Read(bytes.data() + done, bytes.size() - done);
-    if (count == 0) return std::nullopt;
-    done += count;
+  while (done < size_t(size)) {
+    try {
+      bytes.resize(done + std::min(kStep, size_t(size) - done));
+    } catch (const std::bad_alloc&) {
+      return std::nullopt;
+    } catch (const std::length_error&) {
+      return std::nullopt;
+    }
+    while (done < bytes.size()) {
+      size_t count = file->Read(bytes.data() + done, bytes.size() - done);
+      if (count == 0) return std::nullopt;
+      done += count;
+    }
   }
   return bytes;
 }

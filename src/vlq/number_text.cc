@@ -28,6 +28,12 @@ locale_t CLocale() {
 }  // namespace
 
 bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool StartsLikeNumber(const char* text) {
+  if (*text == '-') ++text;
+  if (*text == '.') ++text;
+  return IsDecimalDigit(*text);
+}
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 int HexDigitValue(char c) {

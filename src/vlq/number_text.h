@@ -22,6 +22,9 @@ double ParseDouble(const char* text);
 // Truncates toward zero and clamps to the int range; NaN gives 0.
 int ClampToInt(double value);
 
+// An optional '-', an optional '.', then a decimal digit.
+bool StartsLikeNumber(const char* text);
+
 bool IsDecimalDigit(char c);
 bool IsHexDigit(char c);
 int HexDigitValue(char c);  // -1 for a byte that is no hexadecimal digit.

@@ -20,13 +20,6 @@ char* SkipBlanks(char* p) {
   return p;
 }
 
-// An optional '-', an optional '.', then a decimal digit.
-bool IsStartOfNumber(const char* p) {
-  if (*p == '-') ++p;
-  if (*p == '.') ++p;
-  return util::IsDecimalDigit(*p);
-}
-
 bool IsStartOfColor(const char* p) {
   if (*p != '#') return false;
   int digits = 0;
@@ -193,7 +186,7 @@ void TextParser::OnLine(char* line) {
 
 void TextParser::OnCompactLine(char* name, char* text) {
   Value value;
-  if (*text == '"' || *text == '\'' || *text == '[' || IsStartOfNumber(text) || IsStartOfColor(text) ||
+  if (*text == '"' || *text == '\'' || *text == '[' || util::StartsLikeNumber(text) || IsStartOfColor(text) ||
       IsStartOfReference(text)) {
     if (ReadValueToken(text, value)) {
       held_name_ = name;

@@ -23,10 +23,7 @@ bool OnlyBlanks(const char* text) {
 // Step 3 of set-from-text: text that starts like a number and holds a space
 // followed, after more spaces, by something else is a list.
 bool IsArrayText(const char* text) {
-  const char* p = text;
-  if (*p == '-') ++p;
-  if (*p == '.') ++p;
-  if (!util::IsDecimalDigit(*p)) return false;
+  if (!util::StartsLikeNumber(text)) return false;
   const char* space = strchr(text, ' ');
   if (!space) return false;
   while (*space == ' ') ++space;
