@@ -184,31 +184,28 @@ void ImGuiDrawer::AttachListeners() {
     }
     event->set_handled(true);
   });
-  window_->on_key_down.AddListener([](KeyEvent* event) {
-    if (current_drawer) {
-      SetKey(event->key_code(), true);
-    }
-  });
-  window_->on_key_up.AddListener([](KeyEvent* event) {
-    if (current_drawer) {
-      SetKey(event->key_code(), false);
-    }
-  });
-  window_->on_mouse_down.AddListener([](MouseEvent* event) {
-    if (current_drawer) {
-      SetMousePosition(event);
-      SetMouseButton(event->button(), true);
-    }
-  });
+  const auto key = [](bool down) {
+    return [down](KeyEvent* event) {
+      if (current_drawer) {
+        SetKey(event->key_code(), down);
+      }
+    };
+  };
+  window_->on_key_down.AddListener(key(true));
+  window_->on_key_up.AddListener(key(false));
+  const auto mouse_button = [](bool down) {
+    return [down](MouseEvent* event) {
+      if (current_drawer) {
+        SetMousePosition(event);
+        SetMouseButton(event->button(), down);
+      }
+    };
+  };
+  window_->on_mouse_down.AddListener(mouse_button(true));
+  window_->on_mouse_up.AddListener(mouse_button(false));
   window_->on_mouse_move.AddListener([](MouseEvent* event) {
     if (current_drawer) {
       SetMousePosition(event);
-    }
-  });
-  window_->on_mouse_up.AddListener([](MouseEvent* event) {
-    if (current_drawer) {
-      SetMousePosition(event);
-      SetMouseButton(event->button(), false);
     }
   });
   window_->on_mouse_wheel.AddListener([](MouseEvent* event) {

@@ -3,20 +3,11 @@
 #include <string>
 
 #include "calvora/ui/gl/gl_shader_log.h"
+#include "calvora/ui/gl/gl_shader_source.h"
 
 namespace cvr::ui::gl {
 
 namespace {
-
-constexpr char kHeader[] =
-    "\n"
-    "#version 450\n"
-    "#extension GL_ARB_explicit_uniform_location : require\n"
-    "#extension GL_ARB_shading_language_420pack : require\n"
-    "precision highp float;\n"
-    "precision highp int;\n"
-    "layout(std140, column_major) uniform;\n"
-    "layout(std430, column_major) buffer;\n";
 
 constexpr char kVertexBody[] =
     "\n"
@@ -53,7 +44,7 @@ constexpr char kDepthFragmentBody[] =
     "}";
 
 GLuint CreateProgram(GLenum type, const char* body, const char* what) {
-  const std::string source = std::string(kHeader) + body;
+  const std::string source = ShaderSource(body, true);
   const char* text = source.c_str();
   GLuint program = glCreateShaderProgramv(type, 1, &text);
   CheckProgramLinked(program, what);

@@ -4,6 +4,7 @@
 
 #include "calvora/ui/graphics_context.h"
 #include "calvora/ui/gl/gl_shader_log.h"
+#include "calvora/ui/gl/gl_shader_source.h"
 
 namespace cvr::ui::gl {
 
@@ -12,15 +13,6 @@ namespace {
 constexpr GLsizeiptr kVertexBufferSize = ImmediateDrawer::kMaxVertices * sizeof(DrawVertex);
 constexpr GLsizeiptr kIndexBufferSize = ImmediateDrawer::kMaxIndices * sizeof(uint16_t);
 static_assert(kVertexBufferSize == 0x140000 && kIndexBufferSize == 0x20000);
-
-constexpr char kHeader[] =
-    "\n"
-    "#version 450\n"
-    "#extension GL_ARB_explicit_uniform_location : require\n"
-    "#extension GL_ARB_shading_language_420pack : require\n"
-    "precision highp float;\n"
-    "layout(std140, column_major) uniform;\n"
-    "layout(std430, column_major) buffer;\n";
 
 constexpr char kVertexBody[] =
     "\n"
@@ -55,7 +47,7 @@ constexpr GLint kProjectionLocation = 0;
 constexpr GLint kRestrictLocation = 2;
 
 GLuint CompileShader(GLenum type, const char* body, const char* what) {
-  const std::string source = std::string(kHeader) + body;
+  const std::string source = ShaderSource(body, false);
   const char* text = source.c_str();
   const GLint length = static_cast<GLint>(source.size());
   GLuint shader = glCreateShader(type);
