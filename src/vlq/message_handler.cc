@@ -29,12 +29,12 @@ void SetMessageTimerHook(std::function<void(uint64_t)> hook) { TimerHook() = std
 
 MessageHandler::~MessageHandler() { DeleteAllMessages(); }
 
-void MessageHandler::PostMessageDelayed(NameId message, MessageData* data, uint32_t delay_ms) {
-  PostMessageOnTime(message, data, GetSystemTimeMs() + delay_ms);
+void MessageHandler::PostMessageDelayed(NameId id, MessageData* data, uint32_t delay_ms) {
+  PostMessageOnTime(id, data, GetSystemTimeMs() + delay_ms);
 }
 
-void MessageHandler::PostMessageOnTime(NameId message, MessageData* data, uint64_t fire_time_ms) {
-  Message* posted = new Message(message, data, fire_time_ms, this);
+void MessageHandler::PostMessageOnTime(NameId id, MessageData* data, uint64_t fire_time_ms) {
+  Message* posted = new Message(id, data, fire_time_ms, this);
   Queue& queue = GlobalQueue();
   // Behind every message due at the same time or earlier.
   Message* later = queue.GetFirst();
@@ -45,9 +45,9 @@ void MessageHandler::PostMessageOnTime(NameId message, MessageData* data, uint64
   if (queue.GetFirst() == posted) ScheduleMessageTimer(fire_time_ms);
 }
 
-Message* MessageHandler::GetMessageById(NameId message) {
+Message* MessageHandler::GetMessageById(NameId id) {
   for (Message* m = messages_.GetFirst(); m; m = decltype(messages_)::GetNext(m)) {
-    if (m->message == message) return m;
+    if (m->id == id) return m;
   }
   return nullptr;
 }

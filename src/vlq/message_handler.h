@@ -39,15 +39,15 @@ class Message : public util::IntrusiveListEntryOf<Message, MessageHandlerLink>,
  public:
   ~Message() { delete data; }
 
-  NameId message;
+  NameId id;
   MessageData* data = nullptr;
   uint64_t fire_time_ms = 0;
   MessageHandler* handler = nullptr;
 
  private:
   friend class MessageHandler;
-  Message(NameId message, MessageData* data, uint64_t fire_time_ms, MessageHandler* handler)
-      : message(message), data(data), fire_time_ms(fire_time_ms), handler(handler) {}
+  Message(NameId id, MessageData* data, uint64_t fire_time_ms, MessageHandler* handler)
+      : id(id), data(data), fire_time_ms(fire_time_ms), handler(handler) {}
 };
 
 // Receives timed messages. All pending messages of all handlers sit in one
@@ -62,10 +62,10 @@ class MessageHandler {
   virtual void OnMessageReceived(Message* message) { (void)message; }
 
   // The data belongs to the message from here on.
-  void PostMessageDelayed(NameId message, MessageData* data, uint32_t delay_ms);
-  void PostMessageOnTime(NameId message, MessageData* data, uint64_t fire_time_ms);
+  void PostMessageDelayed(NameId id, MessageData* data, uint32_t delay_ms);
+  void PostMessageOnTime(NameId id, MessageData* data, uint64_t fire_time_ms);
   // The first pending message of the id, in posting order.
-  Message* GetMessageById(NameId message);
+  Message* GetMessageById(NameId id);
   void DeleteMessage(Message* message);
   void DeleteAllMessages();
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "vlq/testing/counted_object.h"
 #include "vlq/testing/fake_clock.h"
 #include "vlq/testing/recording_timer_hook.h"
 
@@ -20,7 +21,7 @@ class LoggingHandler : public MessageHandler {
   LoggingHandler(std::string name, Log* log) : name_(std::move(name)), log_(log) {}
 
   void OnMessageReceived(Message* message) override {
-    log_->push_back(name_ + ":" + std::to_string(message->message.id()));
+    log_->push_back(name_ + ":" + std::to_string(message->id.id()));
     if (on_message) on_message(message);
   }
 
@@ -77,7 +78,7 @@ TEST_F(MessageQueueTest, RepostDuringDispatch) {
   LoggingHandler a("a", &log), b("b", &log);
   int reposts = 0;
   a.on_message = [&](Message* message) {
-    if (message->message == NameId(1) && reposts++ == 0) a.PostMessageDelayed(1, nullptr, 0);
+    if (message->id == NameId(1) && reposts++ == 0) a.PostMessageDelayed(1, nullptr, 0);
   };
   a.PostMessageDelayed(1, nullptr, 0);
   b.PostMessageDelayed(2, nullptr, 0);
@@ -98,22 +99,20 @@ TEST_F(MessageQueueTest, RepostDuringDispatch) {
   b.DeleteAllMessages();
 }
 
-class CountedData : public MessageData {
- public:
-  explicit CountedData(int* deleted) : deleted_(deleted) {}
-  ~CountedData() override { ++*deleted_; }
-
- private:
-  int* deleted_;
-};
+// Message data whose payload object counts its deletion.
+MessageData* CountedData(int* deleted) {
+  auto* data = new MessageData;
+  data->value1.SetObject(new testing::CountedObject(deleted));
+  return data;
+}
 
 TEST_F(MessageQueueTest, DeletingAHandlerDropsItsMessages) {
   int deleted = 0;
   LoggingHandler keeper("k", &log);
   auto* doomed = new LoggingHandler("d", &log);
-  doomed->PostMessageDelayed(1, new CountedData(&deleted), 0);
+  doomed->PostMessageDelayed(1, CountedData(&deleted), 0);
   keeper.PostMessageDelayed(2, nullptr, 0);
-  doomed->PostMessageDelayed(3, new CountedData(&deleted), 0);
+  doomed->PostMessageDelayed(3, CountedData(&deleted), 0);
   delete doomed;
   EXPECT_EQ(deleted, 2);
   MessageHandler::DispatchDueMessages();
@@ -129,9 +128,9 @@ TEST_F(MessageQueueTest, HandlersMayDeleteThemselvesAndOthersDuringDispatch) {
     delete second;
     delete first;
   };
-  first->PostMessageDelayed(1, new CountedData(&deleted), 0);
-  second->PostMessageDelayed(2, new CountedData(&deleted), 0);
-  first->PostMessageDelayed(3, new CountedData(&deleted), 0);
+  first->PostMessageDelayed(1, CountedData(&deleted), 0);
+  second->PostMessageDelayed(2, CountedData(&deleted), 0);
+  first->PostMessageDelayed(3, CountedData(&deleted), 0);
   MessageHandler::DispatchDueMessages();
   EXPECT_EQ(log, (Log{"f:1"}));
   EXPECT_EQ(deleted, 3);

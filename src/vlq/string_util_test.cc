@@ -13,6 +13,8 @@ TEST(StringUtilTest, FormatStringGrowsPastItsFirstBuffer) {
   EXPECT_EQ(util::FormatString("%s", std::string(63, 'y').c_str()), std::string(63, 'y'));
   EXPECT_EQ(util::FormatString("%s", std::string(64, 'y').c_str()), std::string(64, 'y'));
   EXPECT_EQ(util::FormatString(nullptr), "");
+  // A wide character the C locale cannot write makes the formatter fail.
+  EXPECT_EQ(util::FormatString("x%lsy", L"\u00e9"), "");
   EXPECT_EQ(IntToString(-17), "-17");
 }
 

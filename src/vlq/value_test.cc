@@ -5,26 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "vlq/testing/counted_object.h"
+#include "vlq/testing/parse_node_dump.h"
+
 namespace vlq {
 namespace {
-
-// The value written as type and content, arrays recursively.
-std::string Describe(Value& value) {
-  switch (value.GetType()) {
-    case ValueType::Null: return "null";
-    case ValueType::String: return std::string("'") + value.GetString() + "'";
-    case ValueType::Float: return "float " + std::to_string(value.GetFloat());
-    case ValueType::Int: return "int " + std::to_string(value.GetInt());
-    case ValueType::Object: return "object";
-    case ValueType::Array: {
-      std::string text = "[";
-      for (int i = 0; i < value.GetArrayLength(); ++i)
-        text += (i ? ", " : "") + Describe(*value.GetArray()->GetValue(i));
-      return text + "]";
-    }
-  }
-  return "?";
-}
 
 TEST(ValueTest, SetFromStringAutoTypesText) {
   struct Case {
@@ -35,7 +20,7 @@ TEST(ValueTest, SetFromStringAutoTypesText) {
       {"12", "int 12"},
       {"-3", "int -3"},
       {"5 ", "int 5"},
-      {"1.5", "float 1.500000"},
+      {"1.5", "float 1.5"},
       {"1e3", "int 1"},
       {" 5", "' 5'"},
       {"red", "'red'"},
@@ -43,7 +28,7 @@ TEST(ValueTest, SetFromStringAutoTypesText) {
       {"", "''"},
       {"1 2 3", "[int 1, int 2, int 3]"},
       {"-1, 2", "[int -1, int 2]"},
-      {"-.5 1", "[float -0.500000, int 1]"},
+      {"-.5 1", "[float -0.5, int 1]"},
       {"6 8", "[int 6, int 8]"},
       {"[1, 2]", "[]"},
       {"#fefefe", "'#fefefe'"},
@@ -58,7 +43,7 @@ TEST(ValueTest, SetFromStringAutoTypesText) {
   for (const Case& c : cases) {
     Value value;
     value.SetFromStringAuto(c.text, SetPolicy::Copy);
-    EXPECT_EQ(Describe(value), c.expected) << "'" << c.text << "'";
+    EXPECT_EQ(testing::DescribeValue(value), c.expected) << "'" << c.text << "'";
   }
   Value null_value(3);
   null_value.SetFromStringAuto(nullptr, SetPolicy::Copy);
@@ -101,19 +86,10 @@ TEST(ValueTest, GetIntClampsFloatsAndSaturatesText) {
   EXPECT_EQ(Value("nan", SetPolicy::Reference).GetFloat(), 0.0f);
 }
 
-class CountedObject : public util::TypedObject {
- public:
-  explicit CountedObject(int* deleted) : deleted_(deleted) {}
-  ~CountedObject() override { ++*deleted_; }
-
- private:
-  int* deleted_;
-};
-
 TEST(ValueTest, CopyOfObjectIsNullObject) {
   int deleted = 0;
   Value original;
-  original.SetObject(new CountedObject(&deleted));
+  original.SetObject(new testing::CountedObject(&deleted));
   {
     Value copy;
     copy.Copy(original);
