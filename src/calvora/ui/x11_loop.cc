@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -35,6 +36,16 @@ bool ScreenHasSwapControl(Display* display) {
 }
 
 }  // namespace
+
+Display* ConnectToXServer() {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (Display* display = XOpenDisplay(nullptr)) return display;
+    // No server named at all: nothing to wait for.
+    if (!std::getenv("DISPLAY")) return nullptr;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return nullptr;
+}
 
 std::unique_ptr<Loop> Loop::Create() { return std::make_unique<X11Loop>(); }
 
@@ -219,7 +230,7 @@ int X11Loop::PaintDue() {
 
 Display* X11Loop::OpenDisplay() {
   if (display_) return display_;
-  display_ = XOpenDisplay(nullptr);
+  display_ = ConnectToXServer();
   if (!display_) return nullptr;
   Bool supported = False;
   XkbSetDetectableAutoRepeat(display_, True, &supported);

@@ -21,6 +21,11 @@ namespace cvr::ui {
 
 class X11Clipboard;
 
+// Opens a connection to the X server of DISPLAY. A busy server refuses
+// connections for a moment (its listen queue full), so a refusal is tried
+// again a few times; null when none is had.
+Display* ConnectToXServer();
+
 // Receives the X events of the X windows it registered with its loop.
 class XEventHandler {
  public:

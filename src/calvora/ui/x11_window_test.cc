@@ -32,8 +32,9 @@ class X11WindowTest : public testing::Test {
     loop_->PostAndWait([&] { created = window_->OnCreate(); });
     ASSERT_TRUE(created);
     window_->Resize(200, 150);
+    Settle();
     // A second client, as a desktop tool would be.
-    other_ = XOpenDisplay(nullptr);
+    other_ = ConnectToXServer();
     ASSERT_NE(other_, nullptr);
   }
 
@@ -57,7 +58,19 @@ class X11WindowTest : public testing::Test {
     return false;
   }
 
+  // Lets the server run the window's requests and the window handle the
+  // events they cause (a map brings a focus request, which brings FocusIn).
+  void Settle() {
+    for (int round = 0; round < 3; ++round) {
+      OnLoop([&] {
+        if (window_->x_display()) XSync(window_->x_display(), False);
+      });
+      OnLoop([] {});
+    }
+  }
+
   Geometry GeometryOf(::Window window) {
+    Settle();
     ::Window root, child;
     int x, y, root_x, root_y;
     unsigned width, height, border, depth;
@@ -260,6 +273,7 @@ TEST_F(X11WindowTest, GeometryWithAndWithoutTheMenuStrip) {
 
 TEST_F(X11WindowTest, TitleAndClass) {
   OnLoop([&] { window_->set_title(L"Zoë"); });
+  Settle();
   Atom utf8 = XInternAtom(other_, "UTF8_STRING", False);
   Atom type;
   int format;
