@@ -40,8 +40,10 @@ class GLWindowTest : public ::testing::Test {
  protected:
   // One connection for the whole program: an X server resets when its last
   // client leaves, and refuses connections meanwhile.
+  // Threads are enabled first, as the loop does, since tests of windows on
+  // their loops share the program.
   static Display* SharedDisplay() {
-    static Display* display = XOpenDisplay(nullptr);
+    static Display* display = XInitThreads() ? XOpenDisplay(nullptr) : nullptr;
     return display;
   }
 
