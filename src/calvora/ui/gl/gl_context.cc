@@ -17,8 +17,7 @@
 
 DEFINE_bool(thread_safe_gl, false, "Only allow one GL context to be active at a time.");
 DEFINE_bool(disable_gl_context_reset, false,
-            "Do not aggressively reset the GL context (helps with capture programs such as OBS "
-            "or FRAPS).");
+            "Do not aggressively reset the GL context (helps with screen capture programs).");
 DEFINE_bool(random_clear_color, false, "Randomizes GL clear color.");
 DEFINE_bool(gl_debug, false, "Enable OpenGL debug validation layer.");
 DEFINE_bool(gl_debug_output, false, "Dump ARB_debug_output to stderr.");

@@ -165,7 +165,7 @@ struct VersionCase {
 
 TEST(GLContextVersionTest, OnlyVersionTextsBeginningWith450AreExpected) {
   const VersionCase cases[] = {
-      {"4.50", true},  {"4.50 NVIDIA", true}, {"4.60", false}, {"4.5 ", false},
+      {"4.50", true},  {"4.50 vendor words", true}, {"4.60", false}, {"4.5 ", false},
       {"4.5", false},  {"", false},           {nullptr, false},
   };
   for (const VersionCase& c : cases) {
