@@ -112,6 +112,25 @@ TEST_F(EmitterTest, MissingVariantFailsTheFunctionWithBothLines) {
   EXPECT_EQ(emitter_->getSize(), 0u);
 }
 
+// A branch to a label no block defines cannot be resolved: Xbyak's error
+// fails that translation with a log line and leaves the emitter usable.
+TEST_F(EmitterTest, AssemblerErrorFailsTheTranslation) {
+  hir::HIRBuilder builder;
+  hir::HIRLabel* nowhere = builder.CreateLabel();
+  builder.Branch(nowhere);
+  void* code = nullptr;
+  size_t size = 0;
+  bool ok = true;
+  std::string log = Logged([&] {
+    ok = emitter_->Emit(nullptr, &builder, 0, nullptr, &code, &size, nullptr);
+  });
+  EXPECT_FALSE(ok);
+  EXPECT_NE(log.find("code generation for 00000000 failed"), std::string::npos) << log;
+  hir::HIRBuilder empty;
+  EXPECT_TRUE(emitter_->Emit(nullptr, &empty, 0, nullptr, &code, &size, nullptr));
+  EXPECT_NE(code, nullptr);
+}
+
 struct TrapCase {
   uint16_t type;
   std::vector<uint8_t> bytes;  // empty: a host call

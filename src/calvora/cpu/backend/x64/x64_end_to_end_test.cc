@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -87,7 +88,8 @@ class TestService : public TranslationService {
   bool DefineGlobalLockBuiltins() override {
     builtin = cpu_->AddBuiltin("RecordBuiltin", &RecordBuiltin, builtin_call_,
                                reinterpret_cast<void*>(uintptr_t{0x1234}));
-    return builtin != nullptr;
+    unbound = cpu_->AddBuiltin("Unbound", nullptr, nullptr, nullptr);
+    return builtin != nullptr && unbound != nullptr;
   }
 
   bool TranslateFunction(GuestFunction* function, TranslationFlags flags) override {
@@ -109,6 +111,7 @@ class TestService : public TranslationService {
   Function* FunctionAt(uint32_t address) { return cpu_->RegisterInOwningModule(address); }
 
   BuiltinFunction* builtin = nullptr;
+  BuiltinFunction* unbound = nullptr;  // no handler
   std::map<uint32_t, int> translations;
 
  private:
@@ -249,6 +252,24 @@ TEST_F(EndToEndTest, BuiltinRunsThroughCallHostThunkFromFramesOfEverySize) {
   EXPECT_EQ(context()->r[30], 3u);
 }
 
+// A builtin without a handler is an undefined extern: logged, and the
+// guest goes on.
+TEST_F(EndToEndTest, UndefinedExternIsLoggedAndSkipped) {
+  recipes_[0x80000580] = [](HIRBuilder& b, TestService& s) {
+    SetRegister(b, 12, 4);
+    b.CallExtern(s.unbound);
+  };
+  ::testing::internal::CaptureStderr();
+  bool ran = Run(0x80000580);
+  std::string log = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(context()->r[12], 4u);
+  char expected[64];
+  std::snprintf(expected, sizeof(expected), "undefined extern call to %.8X Unbound",
+                service_->unbound->address());
+  EXPECT_NE(log.find(expected), std::string::npos) << log;
+}
+
 TEST_F(EndToEndTest, LoadClockReadsTheThreadClock) {
   recipes_[0x80000600] = [](HIRBuilder& b, TestService&) {
     b.StoreContext(R(10), b.LoadClock());
@@ -308,14 +329,20 @@ TEST_F(EndToEndTest, FunctionThatCannotBeTranslatedIsNotObtained) {
 }
 
 // A call to an address no module owns stops on the failure stub's ud2
-// with a log line, instead of jumping to nothing.
+// with a log line, instead of jumping to nothing: with the target in a
+// register, and as a constant (what the frontend emits for such a target),
+// which the operand loading puts into r11.
 TEST_F(EndToEndTest, CallToAnAddressNoModuleOwnsStopsTheCase) {
   GTEST_FLAG_SET(death_test_style, "fast");
   recipes_[0x80000A00] = [](HIRBuilder& b, TestService&) {
     b.CallIndirect(b.LoadContext(R(3), HIRTypeCode::I64));
   };
+  recipes_[0x80000B00] = [](HIRBuilder& b, TestService&) {
+    b.CallIndirect(b.LoadConstantUint64(kNoModuleAddress), hir::kHIRCallTail);
+  };
   context()->r[3] = kNoModuleAddress;
   EXPECT_DEATH(Run(0x80000A00), "HostResolveFunction: no code for 70000000");
+  EXPECT_DEATH(Run(0x80000B00), "HostResolveFunction: no code for 70000000");
 }
 
 }  // namespace
