@@ -196,7 +196,8 @@ void* X64Emitter::CommitToCache(const UnwindFrame& frame) {
 }
 
 void X64Emitter::MarkSourceOffset(const hir::HIRInstruction* instr) {
-  auto* entry = static_cast<SourceOffsetEntry*>(source_map_arena_->Alloc(sizeof(SourceOffsetEntry)));
+  auto* entry =
+      static_cast<SourceOffsetEntry*>(source_map_arena_->Alloc(sizeof(SourceOffsetEntry)));
   uint32_t guest_address = static_cast<uint32_t>(instr->src1.offset);
   entry->guest_address = guest_address;
   entry->hir_offset = (static_cast<uint32_t>(static_cast<uint16_t>(instr->block->ordinal)) << 16) |
@@ -240,8 +241,7 @@ void X64Emitter::EmitTransfer(const hir::HIRInstruction* instr) {
 
 bool X64Emitter::InIndirectionTable(uint32_t guest_address) const {
   return code_cache_->has_indirection_table() &&
-         guest_address - X64CodeCache::kIndirectionTableBase <
-             X64CodeCache::kIndirectionTableSize;
+         guest_address - X64CodeCache::kIndirectionTableBase < X64CodeCache::kIndirectionTableSize;
 }
 
 void X64Emitter::EmitCall(const hir::HIRInstruction* instr, Function* function) {

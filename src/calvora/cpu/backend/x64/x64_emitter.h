@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "calvora/base/vec128.h"
-#include "calvora/cpu/function.h"
 #include "calvora/cpu/backend/x64/x64_op.h"
 #include "calvora/cpu/backend/x64/x64_unwind_data.h"
+#include "calvora/cpu/function.h"
 #include "calvora/cpu/hir/instruction.h"
 
 namespace cvr {
@@ -67,8 +67,8 @@ struct StackFrameLayout {
 
 // Host routines generated code calls keep the Windows x64 convention.
 // Through CallHostThunk: (context, r8, r9, r10).
-using HostCallFn = __attribute__((ms_abi)) uint64_t (*)(void* context, void* arg0, void* arg1,
-                                                        void* arg2);
+using HostCallFn = __attribute__((ms_abi))
+uint64_t (*)(void* context, void* arg0, void* arg1, void* arg2);
 // Called directly: (context in rcx, argument in rdx).
 using HostDirectFn = __attribute__((ms_abi)) uint64_t (*)(void* context, uint64_t argument);
 

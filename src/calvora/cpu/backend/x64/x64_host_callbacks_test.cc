@@ -19,8 +19,8 @@ constexpr uint32_t kPage = 0x10000000;  // one committed page; the next is not
 struct DebugPrintCase {
   const char* name;
   uint32_t address;
-  size_t length;           // bytes of 'x' written from the address (no NUL)
-  size_t logged_length;    // how many of them the line holds
+  size_t length;         // bytes of 'x' written from the address (no NUL)
+  size_t logged_length;  // how many of them the line holds
 };
 
 class DebugPrintTest : public ::testing::TestWithParam<DebugPrintCase> {
@@ -71,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Strings, DebugPrintTest, ::testing::ValuesIn(kDebugPrin
 
 TEST_F(DebugPrintTest, StopsAfter4096Bytes) {
   BaseHeap* heap = memory_.HeapForAddress(kPage);
-  ASSERT_TRUE(heap->AllocFixed(kPage + 0x4000, 0x3000, 0, kHeapAllocReserveCommit,
-                               kHeapProtectReadWrite));
+  ASSERT_TRUE(
+      heap->AllocFixed(kPage + 0x4000, 0x3000, 0, kHeapAllocReserveCommit, kHeapProtectReadWrite));
   std::memset(memory_.TranslateVirtual<uint8_t>(kPage + 0x4000), 'y', 0x3000);
   context_.r[3] = kPage + 0x4000;
   ::testing::internal::CaptureStderr();

@@ -98,7 +98,8 @@ class ThunkTest : public ::testing::Test {
     for (int i = 0; i < kGprCount; ++i) {
       EXPECT_EQ(seen.gpr[i], Sentinel(i)) << kNonvolatiles[i].toString();
     }
-    for (int i = 0; i < kXmmCount; ++i) EXPECT_EQ(seen.xmm[i], Sentinel(kGprCount + i)) << "xmm" << 6 + i;
+    for (int i = 0; i < kXmmCount; ++i)
+      EXPECT_EQ(seen.xmm[i], Sentinel(kGprCount + i)) << "xmm" << 6 + i;
   }
 
   GuestMemory memory_;
