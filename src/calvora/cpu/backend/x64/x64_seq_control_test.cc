@@ -273,6 +273,22 @@ TEST_P(ControlSequenceTest, ExternCallRunsTheBuiltinAndGoesOn) {
   EXPECT_EQ(seen.arg1, reinterpret_cast<void*>(uintptr_t{0x1234}));
 }
 
+// Annotations, hints and fences emit no effect of their own.
+TEST_P(ControlSequenceTest, AnnotationsAndFencesRunThrough) {
+  auto result = harness_->Run({Reg(T::I64, harness_->scratch_address(), 0)},
+                              [](HIRBuilder& b, const Values& s) {
+                                b.Comment("nothing to see");
+                                b.AppendInstruction(HIROpcode::Nop, 0);
+                                b.SourceOffset(0x82000010);
+                                b.Prefetch(s[0], 32);
+                                b.MemoryBarrier();
+                                StoreMark(b, kFellThrough);
+                                return nullptr;
+                              });
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->u8[0], kFellThrough);
+}
+
 INSTANTIATE_TEST_SUITE_P(Flags, ControlSequenceTest, ::testing::Bool(), HaswellSettingName);
 
 }  // namespace
