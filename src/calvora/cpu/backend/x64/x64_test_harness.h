@@ -38,7 +38,10 @@ DECLARE_bool(enable_haswell_instructions);
 
 namespace cvr::cpu::backend::x64::testing {
 
+using hir::HIRBuilder;
+using hir::HIROpcode;
 using hir::HIRTypeCode;
+using hir::HIRValue;
 // The loaded sources handed to a test's build function, in operand order.
 using Values = std::vector<hir::HIRValue*>;
 
