@@ -98,6 +98,7 @@ X64Function::X64Function(Module* module, uint32_t address) : GuestFunction(modul
 X64Function::~X64Function() = default;
 
 bool X64Function::InvokeTranslated(GuestThread* thread, uint32_t return_address) {
+  if (!machine_code_) return false;  // never assembled
   auto* backend = static_cast<X64Backend*>(thread->cpu()->backend());
   backend->enter_guest_thunk()(machine_code_, thread->context(), return_address);
   return true;

@@ -408,30 +408,30 @@ void X64Emitter::LoadVectorConstant(const Xbyak::Xmm& reg, const vec128_s& value
   }
 }
 
+void X64Emitter::LoadScalarConstant(const Xbyak::Xmm& reg, uint64_t bits, bool wide) {
+  if (bits == 0) {
+    vpxor(reg, reg, reg);
+  } else if (bits == (wide ? ~uint64_t{0} : uint64_t{0xFFFFFFFF})) {
+    vpcmpeqb(reg, reg, reg);
+  } else if (wide) {
+    mov(rax, bits);
+    vmovq(reg, rax);
+  } else {
+    mov(eax, static_cast<uint32_t>(bits));
+    vmovd(reg, eax);
+  }
+}
+
 void X64Emitter::LoadFloatConstant(const Xbyak::Xmm& reg, float value) {
   uint32_t bits;
   std::memcpy(&bits, &value, sizeof(bits));
-  if (bits == 0) {
-    vpxor(reg, reg, reg);
-  } else if (bits == ~uint32_t{0}) {
-    vpcmpeqb(reg, reg, reg);
-  } else {
-    mov(eax, bits);
-    vmovd(reg, eax);
-  }
+  LoadScalarConstant(reg, bits, false);
 }
 
 void X64Emitter::LoadDoubleConstant(const Xbyak::Xmm& reg, double value) {
   uint64_t bits;
   std::memcpy(&bits, &value, sizeof(bits));
-  if (bits == 0) {
-    vpxor(reg, reg, reg);
-  } else if (bits == ~uint64_t{0}) {
-    vpcmpeqb(reg, reg, reg);
-  } else {
-    mov(rax, bits);
-    vmovq(reg, rax);
-  }
+  LoadScalarConstant(reg, bits, true);
 }
 
 Xbyak::RegExp ComputeMemoryAddress(X64Emitter& e, const I64Op& address) {

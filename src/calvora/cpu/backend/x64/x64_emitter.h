@@ -152,6 +152,8 @@ class X64Emitter : public Xbyak::CodeGenerator {
   // Tail jump or call of rax, as the instruction's flags say.
   void EmitTransfer(const hir::HIRInstruction* instr);
   void EmitCallHostThunk();
+  // All zero: vpxor; all ones: vpcmpeqb (all 128 bits); else through rax.
+  void LoadScalarConstant(const Xbyak::Xmm& reg, uint64_t bits, bool wide);
 
  protected:
   X64Backend* backend_;

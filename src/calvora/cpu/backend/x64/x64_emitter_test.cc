@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calvora/cpu/backend/x64/x64_backend.h"
+#include "calvora/cpu/backend/x64/x64_backend_test_fixture.h"
 #include "calvora/cpu/backend/x64/x64_sequence_table.h"
 #include "calvora/cpu/guest_cpu.h"
 #include "calvora/cpu/hir/hir_builder.h"
@@ -25,24 +26,27 @@ std::string Logged(Body&& body) {
   return ::testing::internal::GetCapturedStderr();
 }
 
-class EmitterTest : public ::testing::Test {
+class EmitterTest : public testing::BackendTest {
  protected:
   void SetUp() override {
-    ASSERT_EQ(memory_.MapAddressSpace(), 0);
-    cpu_ = std::make_unique<GuestCpu>(&memory_);
-    backend_ = std::make_unique<X64Backend>(cpu_.get());
-    ASSERT_TRUE(backend_->Initialize());
+    testing::BackendTest::SetUp();
+    if (HasFatalFailure()) return;
     emitter_ = std::make_unique<X64Emitter>(backend_.get(), &allocator_);
   }
-  void TearDown() override { emitter_->reset(); }
+  void TearDown() override {
+    if (emitter_) emitter_->reset();
+  }
+
+  // Emits a whole function (no guest function); the log it wrote.
+  std::string EmitLogged(hir::HIRBuilder* builder, bool* ok, void** code) {
+    size_t size = 0;
+    return Logged([&] { *ok = emitter_->Emit(nullptr, builder, 0, nullptr, code, &size, nullptr); });
+  }
 
   std::vector<uint8_t> Bytes() const {
     return std::vector<uint8_t>(emitter_->getCode(), emitter_->getCode() + emitter_->getSize());
   }
 
-  GuestMemory memory_;
-  std::unique_ptr<GuestCpu> cpu_;
-  std::unique_ptr<X64Backend> backend_;
   XbyakAllocator allocator_;
   std::unique_ptr<X64Emitter> emitter_;
 };
@@ -101,10 +105,8 @@ TEST_F(EmitterTest, MissingVariantFailsTheFunctionWithBothLines) {
   b->reg_index = 1;
   eq->reg_index = 0;
   void* code = nullptr;
-  size_t size = 0;
   bool ok = true;
-  std::string log =
-      Logged([&] { ok = emitter_->Emit(nullptr, &builder, 0, nullptr, &code, &size, nullptr); });
+  std::string log = EmitLogged(&builder, &ok, &code);
   EXPECT_FALSE(ok);
   EXPECT_EQ(code, nullptr);
   EXPECT_NE(log.find("No sequence match for variant compare_eq"), std::string::npos) << log;
@@ -119,14 +121,13 @@ TEST_F(EmitterTest, AssemblerErrorFailsTheTranslation) {
   hir::HIRLabel* nowhere = builder.CreateLabel();
   builder.Branch(nowhere);
   void* code = nullptr;
-  size_t size = 0;
   bool ok = true;
-  std::string log =
-      Logged([&] { ok = emitter_->Emit(nullptr, &builder, 0, nullptr, &code, &size, nullptr); });
+  std::string log = EmitLogged(&builder, &ok, &code);
   EXPECT_FALSE(ok);
   EXPECT_NE(log.find("code generation for 00000000 failed"), std::string::npos) << log;
   hir::HIRBuilder empty;
-  EXPECT_TRUE(emitter_->Emit(nullptr, &empty, 0, nullptr, &code, &size, nullptr));
+  EmitLogged(&empty, &ok, &code);
+  EXPECT_TRUE(ok);
   EXPECT_NE(code, nullptr);
 }
 

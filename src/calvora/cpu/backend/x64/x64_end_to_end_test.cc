@@ -124,6 +124,13 @@ void AddToRegister(HIRBuilder& b, int reg, int64_t amount) {
   b.StoreContext(R(reg), b.Add(v, b.LoadConstantInt64(amount)));
 }
 
+// call_indirect to lr with the return check: leaves when lr is the
+// function's own return address.
+void ReturnThroughLr(HIRBuilder& b) {
+  b.CallIndirect(b.LoadContext(offsetof(GuestContext, lr), HIRTypeCode::I64),
+                 hir::kHIRCallReturnCheck);
+}
+
 void SetRegister(HIRBuilder& b, int reg, int64_t value) {
   b.StoreContext(R(reg), b.LoadConstantInt64(value));
 }
@@ -209,8 +216,7 @@ TEST_F(EndToEndTest, TailCallHandsOnTheCallersReturnAddress) {
   };
   recipes_[0x80000300] = [](HIRBuilder& b, TestService&) {
     SetRegister(b, 7, 2);
-    b.CallIndirect(b.LoadContext(offsetof(GuestContext, lr), HIRTypeCode::I64),
-                   hir::kHIRCallReturnCheck);
+    ReturnThroughLr(b);
   };
   context()->lr = kReturnAddress;
   ASSERT_TRUE(Run(0x80000200));
@@ -222,8 +228,7 @@ TEST_F(EndToEndTest, TailCallHandsOnTheCallersReturnAddress) {
 TEST_F(EndToEndTest, ReturnCheckLeavesInsteadOfCalling) {
   recipes_[0x80000400] = [](HIRBuilder& b, TestService&) {
     SetRegister(b, 8, 5);
-    b.CallIndirect(b.LoadContext(offsetof(GuestContext, lr), HIRTypeCode::I64),
-                   hir::kHIRCallReturnCheck);
+    ReturnThroughLr(b);
   };
   context()->lr = kReturnAddress;
   ASSERT_TRUE(Run(0x80000400));

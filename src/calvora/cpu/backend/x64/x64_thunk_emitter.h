@@ -27,6 +27,8 @@ class X64ThunkEmitter : public X64Emitter {
   void Allocate(UnwindFrame* frame, uint32_t bytes);
   void SaveNonvolatiles(UnwindFrame* frame);
   void RestoreNonvolatiles();
+  void EmitThunkProlog(UnwindFrame* frame);
+  void EmitThunkEpilog();
 };
 
 }  // namespace cvr::cpu::backend::x64

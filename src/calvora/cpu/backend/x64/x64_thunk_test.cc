@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 #include "calvora/cpu/backend/x64/x64_backend.h"
+#include "calvora/cpu/backend/x64/x64_backend_test_fixture.h"
 #include "calvora/cpu/backend/x64/x64_code_cache.h"
 #include "calvora/cpu/guest_context.h"
 #include "calvora/cpu/guest_cpu.h"
@@ -83,13 +85,32 @@ class TestCode : public Xbyak::CodeGenerator {
 
 using DriverFn = __attribute__((ms_abi)) void (*)(Observed* out);
 
-class ThunkTest : public ::testing::Test {
+// A host-side caller (ms_abi, the Observed record in rcx): sets the
+// sentinels, calls through rax after `setup`, runs `after` and stores what
+// it finds into the record.
+DriverFn BuildDriver(TestCode& driver, const std::function<void(TestCode&)>& setup,
+                     const std::function<void(TestCode&)>& after) {
+  driver.SaveAll();
+  driver.push(driver.rcx);
+  driver.sub(driver.rsp, 40);  // home area, keeps rsp 16-aligned at the call
+  driver.SetSentinels();
+  setup(driver);
+  driver.call(driver.rax);
+  after(driver);
+  driver.add(driver.rsp, 40);
+  driver.pop(driver.rcx);
+  driver.mov(driver.qword[driver.rcx + offsetof(Observed, result)], driver.rax);
+  driver.Store(driver.rcx);
+  driver.RestoreAll();
+  driver.ret();
+  return driver.Ready<DriverFn>();
+}
+
+class ThunkTest : public testing::BackendTest {
  protected:
   void SetUp() override {
-    ASSERT_EQ(memory_.MapAddressSpace(), 0);
-    cpu_ = std::make_unique<GuestCpu>(&memory_);
-    backend_ = std::make_unique<X64Backend>(cpu_.get());
-    ASSERT_TRUE(backend_->Initialize());
+    testing::BackendTest::SetUp();
+    if (HasFatalFailure()) return;
     std::memset(&context_, 0, sizeof(context_));
     context_.cpu = cpu_.get();
   }
@@ -102,9 +123,6 @@ class ThunkTest : public ::testing::Test {
       EXPECT_EQ(seen.xmm[i], Sentinel(kGprCount + i)) << "xmm" << 6 + i;
   }
 
-  GuestMemory memory_;
-  std::unique_ptr<GuestCpu> cpu_;
-  std::unique_ptr<X64Backend> backend_;
   alignas(64) GuestContext context_;
 };
 
@@ -122,24 +140,18 @@ TEST_F(ThunkTest, EnterGuestThunkKeepsHostRegistersAndPassesContext) {
   void* guest_code = guest.Ready<void*>();
 
   TestCode driver;
-  driver.SaveAll();
-  driver.push(driver.rcx);
-  driver.sub(driver.rsp, 40);  // home area, keeps rsp 16-aligned at the call
-  driver.SetSentinels();
-  driver.mov(driver.rcx, reinterpret_cast<uint64_t>(guest_code));
-  driver.mov(driver.rdx, reinterpret_cast<uint64_t>(&context_));
-  driver.mov(driver.r8, 0xBCBCBCBCull);
-  driver.mov(driver.rax, reinterpret_cast<uint64_t>(backend_->enter_guest_thunk()));
-  driver.call(driver.rax);
-  driver.add(driver.rsp, 40);
-  driver.pop(driver.rcx);
-  driver.mov(driver.qword[driver.rcx + offsetof(Observed, result)], driver.rax);
-  driver.Store(driver.rcx);
-  driver.RestoreAll();
-  driver.ret();
+  DriverFn run = BuildDriver(
+      driver,
+      [&](TestCode& d) {
+        d.mov(d.rcx, reinterpret_cast<uint64_t>(guest_code));
+        d.mov(d.rdx, reinterpret_cast<uint64_t>(&context_));
+        d.mov(d.r8, 0xBCBCBCBCull);
+        d.mov(d.rax, reinterpret_cast<uint64_t>(backend_->enter_guest_thunk()));
+      },
+      [](TestCode&) {});
 
   Observed seen{};
-  driver.Ready<DriverFn>()(&seen);
+  run(&seen);
   ExpectSentinels(seen);
   EXPECT_EQ(seen.result, reinterpret_cast<uint64_t>(&context_));
   EXPECT_EQ(context_.r[4], 0xBCBCBCBCull);
@@ -166,28 +178,23 @@ TEST_F(ThunkTest, CallHostThunkKeepsGeneratedCodeRegistersAndPassesArguments) {
 
   // Stands in for generated code: context in rcx, a 16-aligned frame.
   TestCode driver;
-  driver.SaveAll();
-  driver.push(driver.rcx);
-  driver.sub(driver.rsp, 40);
-  driver.SetSentinels();
-  driver.mov(driver.rcx, reinterpret_cast<uint64_t>(&context_));
-  driver.mov(driver.rdx, reinterpret_cast<uint64_t>(host_fn));
-  driver.mov(driver.r8, 11);
-  driver.mov(driver.r9, 22);
-  driver.mov(driver.r10, 33);
-  driver.mov(driver.rax, reinterpret_cast<uint64_t>(backend_->call_host_thunk()));
-  driver.call(driver.rax);
-  // rcx is the context again.
-  driver.mov(driver.qword[driver.rcx + offsetof(GuestContext, r) + 8 * 9], driver.rcx);
-  driver.add(driver.rsp, 40);
-  driver.pop(driver.rcx);
-  driver.mov(driver.qword[driver.rcx + offsetof(Observed, result)], driver.rax);
-  driver.Store(driver.rcx);
-  driver.RestoreAll();
-  driver.ret();
+  DriverFn run = BuildDriver(
+      driver,
+      [&](TestCode& d) {
+        d.mov(d.rcx, reinterpret_cast<uint64_t>(&context_));
+        d.mov(d.rdx, reinterpret_cast<uint64_t>(host_fn));
+        d.mov(d.r8, 11);
+        d.mov(d.r9, 22);
+        d.mov(d.r10, 33);
+        d.mov(d.rax, reinterpret_cast<uint64_t>(backend_->call_host_thunk()));
+      },
+      [](TestCode& d) {
+        // rcx is the context again.
+        d.mov(d.qword[d.rcx + offsetof(GuestContext, r) + 8 * 9], d.rcx);
+      });
 
   Observed seen{};
-  driver.Ready<DriverFn>()(&seen);
+  run(&seen);
   ExpectSentinels(seen);
   EXPECT_EQ(seen.result, 0x0123456789ABCDEFull);
   EXPECT_EQ(context_.r[5], 8u);
