@@ -194,7 +194,8 @@ endif()
 set(CALVORA_PPC_RUN_SUITES
     int_arith int_compare int_logic cr_logic branch system load_store atomic
     int_rotate int_shift int_mul_div fp_arith fp_convert fp_load_store
-    int_extended int_mode64 int_mode32 fp_rounding fp_extended)
+    int_extended int_mode64 int_mode32 fp_rounding fp_extended
+    vmx_load_store vmx_left_right vmx_perm vmx_int vmx_fp estimates vmx128 vmx_extended)
 if(BUILD_TESTING)
   foreach(_suite IN LISTS CALVORA_PPC_RUN_SUITES)
     foreach(_haswell IN ITEMS false true)
