@@ -38,11 +38,18 @@ uint32_t LocalSize(hir::HIRTypeCode type) {
   return static_cast<uint32_t>(size);
 }
 
+// The processor is probed once per process: each CPUID is slow under
+// virtualisation, and every backend and emitter asks.
+const Xbyak::util::Cpu& HostCpu() {
+  static const Xbyak::util::Cpu cpu;
+  return cpu;
+}
+
 }  // namespace
 
 uint32_t DetectHostCpuFeatures() {
   if (!FLAGS_enable_haswell_instructions) return 0;
-  Xbyak::util::Cpu cpu;
+  const Xbyak::util::Cpu& cpu = HostCpu();
   uint32_t features = 0;
   if (cpu.has(Xbyak::util::Cpu::tAVX2)) features |= kX64EmitAvx2;
   if (cpu.has(Xbyak::util::Cpu::tFMA)) features |= kX64EmitFma;
@@ -60,15 +67,14 @@ uint8_t* XbyakAllocator::alloc(size_t size) {
 
 void XbyakAllocator::free(uint8_t* p) { std::free(p); }
 
-X64Emitter::X64Emitter(X64Backend* backend, XbyakAllocator* allocator)
-    : Xbyak::CodeGenerator(kInitialBufferSize, Xbyak::AutoGrow, allocator),
+X64Emitter::X64Emitter(X64Backend* backend, XbyakAllocator* allocator, size_t buffer_size)
+    : Xbyak::CodeGenerator(buffer_size, Xbyak::AutoGrow, allocator),
       backend_(backend),
       cpu_(backend->cpu()),
       code_cache_(backend->x64_code_cache()),
       allocator_(allocator),
       source_map_arena_(std::make_unique<ChunkArena>(kSourceMapChunkSize, ChunkArena::kPacked)) {
-  Xbyak::util::Cpu host;
-  if (!host.has(Xbyak::util::Cpu::tAVX)) {
+  if (!HostCpu().has(Xbyak::util::Cpu::tAVX)) {
     FatalExit(
         "Your CPU is too old to support Calvora. See the FAQ for system requirements at "
         "https://calvora.invalid/faq#system-requirements");

@@ -83,7 +83,8 @@ class X64Emitter : public Xbyak::CodeGenerator {
  public:
   static constexpr size_t kInitialBufferSize = 0x100000;
 
-  X64Emitter(X64Backend* backend, XbyakAllocator* allocator);
+  X64Emitter(X64Backend* backend, XbyakAllocator* allocator,
+             size_t buffer_size = kInitialBufferSize);
   virtual ~X64Emitter();
 
   // Emits, places and reports the function's code. False (with a log line)
