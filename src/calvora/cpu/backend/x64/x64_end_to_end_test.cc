@@ -1,6 +1,7 @@
 // HIR built by hand for a few guest addresses runs through the real passes,
 // the x64 backend, GuestCpu::ObtainFunction and Function::Invoke.
 
+#include <execinfo.h>
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -65,6 +66,8 @@ struct BuiltinCall {
   void* arg0 = nullptr;
   void* arg1 = nullptr;
   uintptr_t frame_mod16 = 99;
+  int generated_frames = 0;     // backtrace frames inside the code cache
+  bool host_frames_after = false;  // and host frames beyond them
 };
 
 __attribute__((ms_abi)) __attribute__((noinline)) void RecordBuiltin(GuestContext* context,
@@ -76,6 +79,16 @@ __attribute__((ms_abi)) __attribute__((noinline)) void RecordBuiltin(GuestContex
   // The saved frame pointer lies 8 below the entry rsp, which is 8 mod 16
   // after a call from an aligned frame.
   seen->frame_mod16 = reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) % 16;
+  // The host unwinder walks through CallHostThunk, the function and
+  // EnterGuestThunk back into the test.
+  void* frames[64];
+  int count = backtrace(frames, 64);
+  for (int i = 0; i < count; ++i) {
+    auto ip = reinterpret_cast<uintptr_t>(frames[i]);
+    bool generated = ip - X64CodeCache::kGeneratedCodeBase < X64CodeCache::kGeneratedCodeSize;
+    if (generated) ++seen->generated_frames;
+    if (!generated && seen->generated_frames > 0) seen->host_frames_after = true;
+  }
   context->r[30] += 1;
 }
 
@@ -252,6 +265,8 @@ TEST_F(EndToEndTest, BuiltinRunsThroughCallHostThunkFromFramesOfEverySize) {
     EXPECT_EQ(builtin_call_.arg0, &builtin_call_);
     EXPECT_EQ(builtin_call_.arg1, reinterpret_cast<void*>(uintptr_t{0x1234}));
     EXPECT_EQ(builtin_call_.frame_mod16, 0u) << locals.size() << " locals";
+    EXPECT_EQ(builtin_call_.generated_frames, 3);  // thunk, function, entry thunk
+    EXPECT_TRUE(builtin_call_.host_frames_after);
     address += 0x10;
   }
   EXPECT_EQ(context()->r[30], 3u);
