@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "calvora/cpu/backend/x64/x64_test_harness.h"
+#include "calvora/cpu/backend/x64/x64_vector_test_values.h"
 
 namespace cvr::cpu::backend::x64 {
 namespace {
@@ -13,18 +14,10 @@ using testing::HaswellSettingTest;
 using testing::InstructionHarness;
 using testing::Reg;
 using testing::TestOperand;
+using testing::V;
+using testing::W;
 using T = hir::HIRTypeCode;
 
-// Four guest words, word 0 first.
-vec128_s W(uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3) {
-  vec128_s v;
-  v.u32[0] = w0;
-  v.u32[1] = w1;
-  v.u32[2] = w2;
-  v.u32[3] = w3;
-  return v;
-}
-TestOperand V(vec128_s bits, int reg) { return Reg(T::V128, bits, reg); }
 
 // 3.0 + n * 2^-22.
 constexpr uint32_t Biased(int32_t n) { return uint32_t(0x40400000 + n); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "calvora/cpu/backend/x64/x64_test_harness.h"
+#include "calvora/cpu/backend/x64/x64_vector_test_values.h"
 
 namespace cvr::cpu::backend::x64 {
 namespace {
@@ -17,22 +18,14 @@ using testing::HaswellSettingTest;
 using testing::InstructionHarness;
 using testing::Reg;
 using testing::TestOperand;
+using testing::V;
+using testing::W;
 using T = hir::HIRTypeCode;
 
-// Four guest words, word 0 first, each as the guest reads it.
-vec128_s W(uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3) {
-  vec128_s v;
-  v.u32[0] = w0;
-  v.u32[1] = w1;
-  v.u32[2] = w2;
-  v.u32[3] = w3;
-  return v;
-}
 vec128_s Splat(uint32_t w) { return W(w, w, w, w); }
 uint32_t F(float f) { return std::bit_cast<uint32_t>(f); }
 vec128_s Floats(float a, float b, float c, float d) { return W(F(a), F(b), F(c), F(d)); }
 
-TestOperand V(vec128_s bits, int reg) { return Reg(T::V128, bits, reg); }
 TestOperand VC(vec128_s bits) { return Const(T::V128, bits); }
 
 constexpr uint32_t kQNaN = 0x7FC00000;  // the architecture's default NaN
