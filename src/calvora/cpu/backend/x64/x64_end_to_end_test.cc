@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "calvora/cpu/backend/assembler.h"
 #include "calvora/cpu/backend/x64/x64_backend.h"
@@ -109,6 +110,14 @@ class TestService : public TranslationService {
     auto it = recipes_->find(function->address());
     if (it == recipes_->end()) return false;
     ++translations[function->address()];
+    if (flags & 0x40) {
+      // A trace block with counters for 16 guest instructions.
+      trace_blocks.emplace_back(sizeof(FunctionTraceData) / 8 + 16, 0);
+      auto* trace = reinterpret_cast<FunctionTraceData*>(trace_blocks.back().data());
+      trace->start_address = function->address();
+      trace->end_address = function->address() + 15 * 4;
+      function->set_trace_data(trace);
+    }
     HIRBuilder builder;
     it->second(builder, *this);
     compiler::PassRunner runner(cpu_);
@@ -126,6 +135,7 @@ class TestService : public TranslationService {
   BuiltinFunction* builtin = nullptr;
   BuiltinFunction* unbound = nullptr;  // no handler
   std::map<uint32_t, int> translations;
+  std::vector<std::vector<uint64_t>> trace_blocks;
 
  private:
   std::map<uint32_t, Recipe>* recipes_;
@@ -342,6 +352,36 @@ TEST_F(EndToEndTest, SpilledValuesSurvive) {
   EXPECT_EQ(listing.rfind("         ", 0), 0u) << listing;
   EXPECT_NE(listing.find("\n80000800 A"), std::string::npos) << listing;
   EXPECT_NE(listing.find("[rsp + 0x68]"), std::string::npos) << listing;
+}
+
+// Trace flags: each call counts, keeps the caller's return address in a
+// ring of four and marks the thread (id 0x100: bit 0, the id's low six
+// bits, not bit 256 beyond the mask); each guest instruction counts.
+TEST_F(EndToEndTest, TraceCodeCountsCallsAndInstructions) {
+  recipes_[0x80000C00] = [](HIRBuilder& b, TestService&) {
+    b.SourceOffset(0x80000C00);
+    AddToRegister(b, 3, 1);
+    b.SourceOffset(0x80000C08);
+    AddToRegister(b, 3, 1);
+    b.Return();
+  };
+  cpu_->set_translation_flags(0xC0);
+  ASSERT_TRUE(Run(0x80000C00));
+  ASSERT_TRUE(Run(0x80000C00));
+  auto* function = dynamic_cast<GuestFunction*>(cpu_->ObtainFunction(0x80000C00));
+  const FunctionTraceData* trace = function->trace_data();
+  ASSERT_NE(trace, nullptr);
+  EXPECT_EQ(trace->call_count, 2u);
+  EXPECT_EQ(trace->thread_mask, 1u);
+  EXPECT_EQ(trace->recent_return_addresses[0], 0u);
+  EXPECT_EQ(trace->recent_return_addresses[1], kReturnAddress);
+  EXPECT_EQ(trace->recent_return_addresses[2], kReturnAddress);
+  EXPECT_EQ(trace->recent_return_addresses[3], 0u);
+  const auto* counters = reinterpret_cast<const uint64_t*>(trace + 1);
+  EXPECT_EQ(counters[0], 2u);
+  EXPECT_EQ(counters[1], 0u);
+  EXPECT_EQ(counters[2], 2u);
+  EXPECT_EQ(context()->r[3], 4u);
 }
 
 TEST_F(EndToEndTest, FunctionThatCannotBeTranslatedIsNotObtained) {

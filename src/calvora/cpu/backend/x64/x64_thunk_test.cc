@@ -1,3 +1,4 @@
+#include <gflags/gflags.h>
 #include <gtest/gtest.h>
 #include <xbyak/xbyak.h>
 
@@ -8,9 +9,12 @@
 #include "calvora/cpu/backend/x64/x64_backend.h"
 #include "calvora/cpu/backend/x64/x64_backend_test_fixture.h"
 #include "calvora/cpu/backend/x64/x64_code_cache.h"
+#include "calvora/cpu/backend/x64/x64_emitter.h"
 #include "calvora/cpu/guest_context.h"
 #include "calvora/cpu/guest_cpu.h"
 #include "calvora/memory/memory.h"
+
+DECLARE_bool(enable_haswell_instructions);
 
 namespace cvr::cpu::backend::x64 {
 namespace {
@@ -223,6 +227,25 @@ TEST_F(ThunkTest, RegisterBanksDescribeAllocatableRegisters) {
   EXPECT_EQ(target.register_banks[1].types, 12u);
   EXPECT_EQ(target.register_banks[1].count, 10u);
   EXPECT_EQ(target.register_banks[2].count, 0u);
+}
+
+// Without the flag no optional feature is used, whatever the host has: no
+// byte-swapping loads for the passes, no feature bits for the sequences.
+class NoHaswellTest : public testing::BackendTest {
+ protected:
+  void SetUp() override {
+    FLAGS_enable_haswell_instructions = false;
+    testing::BackendTest::SetUp();
+  }
+  void TearDown() override { FLAGS_enable_haswell_instructions = true; }
+};
+
+TEST_F(NoHaswellTest, TurnsOffEveryOptionalFeature) {
+  EXPECT_FALSE(backend_->target_description().has_extended_load_store);
+  XbyakAllocator allocator;
+  X64Emitter emitter(backend_.get(), &allocator);
+  EXPECT_EQ(emitter.host_features(), 0u);
+  EXPECT_EQ(DetectHostCpuFeatures(), 0u);
 }
 
 }  // namespace
