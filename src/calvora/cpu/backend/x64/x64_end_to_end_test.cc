@@ -67,7 +67,7 @@ struct BuiltinCall {
   void* arg0 = nullptr;
   void* arg1 = nullptr;
   uintptr_t frame_mod16 = 99;
-  int generated_frames = 0;     // backtrace frames inside the code cache
+  int generated_frames = 0;        // backtrace frames inside the code cache
   bool host_frames_after = false;  // and host frames beyond them
 };
 
