@@ -195,6 +195,9 @@ set(CALVORA_PPC_RUN_SUITES
     int_arith int_compare int_logic cr_logic branch system load_store atomic
     int_rotate int_shift int_mul_div fp_arith fp_convert fp_load_store
     int_extended int_mode64 int_mode32 fp_rounding fp_extended
+    gen_branch gen_cr_logic gen_fp_arith gen_fp_convert gen_fp_load_store gen_int_add
+    gen_int_cmp gen_int_div gen_int_logic gen_int_mul gen_int_rotate gen_int_shift
+    gen_load_store
     vmx_load_store vmx_left_right vmx_perm vmx_int vmx_fp estimates vmx128 vmx_extended)
 if(BUILD_TESTING)
   foreach(_suite IN LISTS CALVORA_PPC_RUN_SUITES)
