@@ -229,7 +229,7 @@ TEST(X64CodeCacheTest, FullAreaAnswersNullAndKeepsItsState) {
   ASSERT_NE(cache->InstallCode(0, code, 16, 0, FakeFunction(1)), nullptr);
   const size_t too_big[] = {X64CodeCache::kGeneratedCodeSize,
                             X64CodeCache::kGeneratedCodeSize - 80 - 64,
-                            size_t(1) << 40};
+                            size_t(1) << 40, ~size_t(0)};
   for (size_t size : too_big) {
     EXPECT_EQ(cache->InstallCode(0x80001000, code, size, 0, FakeFunction(2)), nullptr) << size;
     EXPECT_EQ(cache->function_map().size(), 1u);
