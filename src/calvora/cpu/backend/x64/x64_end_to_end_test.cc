@@ -2,6 +2,7 @@
 // the x64 backend, GuestCpu::ObtainFunction and Function::Invoke.
 
 #include <execinfo.h>
+#include <gflags/gflags.h>
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -25,6 +26,8 @@
 #include "calvora/cpu/hir/hir_builder.h"
 #include "calvora/cpu/runner_utils.h"
 #include "calvora/memory/memory.h"
+
+DECLARE_bool(enable_haswell_instructions);
 
 namespace cvr::cpu::backend::x64 {
 namespace {
@@ -158,9 +161,10 @@ void SetRegister(HIRBuilder& b, int reg, int64_t value) {
   b.StoreContext(R(reg), b.LoadConstantInt64(value));
 }
 
-class EndToEndTest : public ::testing::Test {
+class EndToEndTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
+    FLAGS_enable_haswell_instructions = GetParam();
     ASSERT_EQ(memory_.MapAddressSpace(), 0);
     GuestCpuFactories factories;
     factories.make_frontend = [this](GuestCpu* cpu) -> std::unique_ptr<TranslationService> {
@@ -183,6 +187,7 @@ class EndToEndTest : public ::testing::Test {
     thread_.reset();
     cpu_.reset();
     GuestCpu::ResetFactories();
+    FLAGS_enable_haswell_instructions = true;
   }
 
   // Obtains and runs the function; false when it cannot be obtained.
@@ -210,7 +215,7 @@ class EndToEndTest : public ::testing::Test {
 // through its slot and LateBindThunk, which translates it; afterwards the
 // slot holds the callee's code. (A call ends its block, and the code after
 // it is the caller's epilog.)
-TEST_F(EndToEndTest, CallBindsLateAndReturnsIntoTheCaller) {
+TEST_P(EndToEndTest, CallBindsLateAndReturnsIntoTheCaller) {
   recipes_[0x80000000] = [](HIRBuilder& b, TestService& s) {
     AddToRegister(b, 3, 1);
     b.Call(s.FunctionAt(0x80000100));
@@ -232,7 +237,7 @@ TEST_F(EndToEndTest, CallBindsLateAndReturnsIntoTheCaller) {
 // return address: the callee's return check finds it there and leaves.
 // (Through a plain call the callee would get 0 and call lr, which no
 // module owns.)
-TEST_F(EndToEndTest, TailCallHandsOnTheCallersReturnAddress) {
+TEST_P(EndToEndTest, TailCallHandsOnTheCallersReturnAddress) {
   recipes_[0x80000200] = [](HIRBuilder& b, TestService& s) {
     SetRegister(b, 6, 1);
     b.Call(s.FunctionAt(0x80000300), hir::kHIRCallTail);
@@ -248,7 +253,7 @@ TEST_F(EndToEndTest, TailCallHandsOnTheCallersReturnAddress) {
 }
 
 // An indirect call to the function's own return address is a return.
-TEST_F(EndToEndTest, ReturnCheckLeavesInsteadOfCalling) {
+TEST_P(EndToEndTest, ReturnCheckLeavesInsteadOfCalling) {
   recipes_[0x80000400] = [](HIRBuilder& b, TestService&) {
     SetRegister(b, 8, 5);
     ReturnThroughLr(b);
@@ -260,7 +265,7 @@ TEST_F(EndToEndTest, ReturnCheckLeavesInsteadOfCalling) {
 
 // Builtins run through CallHostThunk with their two arguments, on an
 // aligned stack whatever the caller's frame size.
-TEST_F(EndToEndTest, BuiltinRunsThroughCallHostThunkFromFramesOfEverySize) {
+TEST_P(EndToEndTest, BuiltinRunsThroughCallHostThunkFromFramesOfEverySize) {
   const std::vector<std::vector<HIRTypeCode>> frames = {
       {}, {HIRTypeCode::I8}, {HIRTypeCode::I8, HIRTypeCode::V128, HIRTypeCode::I64}};
   uint32_t address = 0x80000500;
@@ -284,7 +289,7 @@ TEST_F(EndToEndTest, BuiltinRunsThroughCallHostThunkFromFramesOfEverySize) {
 
 // A builtin without a handler is an undefined extern: logged, and the
 // guest goes on.
-TEST_F(EndToEndTest, UndefinedExternIsLoggedAndSkipped) {
+TEST_P(EndToEndTest, UndefinedExternIsLoggedAndSkipped) {
   recipes_[0x80000580] = [](HIRBuilder& b, TestService& s) {
     SetRegister(b, 12, 4);
     b.CallExtern(s.unbound);
@@ -300,7 +305,7 @@ TEST_F(EndToEndTest, UndefinedExternIsLoggedAndSkipped) {
   EXPECT_NE(log.find(expected), std::string::npos) << log;
 }
 
-TEST_F(EndToEndTest, LoadClockReadsTheThreadClock) {
+TEST_P(EndToEndTest, LoadClockReadsTheThreadClock) {
   recipes_[0x80000600] = [](HIRBuilder& b, TestService&) {
     b.StoreContext(R(10), b.LoadClock());
     b.Return();
@@ -311,7 +316,7 @@ TEST_F(EndToEndTest, LoadClockReadsTheThreadClock) {
 
 // Trap type 0 logs and carries on (no debugger is attached): the function
 // returns.
-TEST_F(EndToEndTest, TrapLogsAndGoesOn) {
+TEST_P(EndToEndTest, TrapLogsAndGoesOn) {
   recipes_[0x80000700] = [](HIRBuilder& b, TestService&) {
     SetRegister(b, 9, 3);
     b.Trap(0);
@@ -327,7 +332,7 @@ TEST_F(EndToEndTest, TrapLogsAndGoesOn) {
 // Eight values live at once need more registers than the five the
 // allocator has: some go through frame locals, from rsp+104 (0x68). The
 // machine-code listing shows it.
-TEST_F(EndToEndTest, SpilledValuesSurvive) {
+TEST_P(EndToEndTest, SpilledValuesSurvive) {
   recipes_[0x80000800] = [](HIRBuilder& b, TestService&) {
     b.SourceOffset(0x80000800);
     HIRValue* v[8];
@@ -357,7 +362,7 @@ TEST_F(EndToEndTest, SpilledValuesSurvive) {
 // Trace flags: each call counts, keeps the caller's return address in a
 // ring of four and marks the thread (id 0x100: bit 0, the id's low six
 // bits, not bit 256 beyond the mask); each guest instruction counts.
-TEST_F(EndToEndTest, TraceCodeCountsCallsAndInstructions) {
+TEST_P(EndToEndTest, TraceCodeCountsCallsAndInstructions) {
   recipes_[0x80000C00] = [](HIRBuilder& b, TestService&) {
     b.SourceOffset(0x80000C00);
     AddToRegister(b, 3, 1);
@@ -384,7 +389,7 @@ TEST_F(EndToEndTest, TraceCodeCountsCallsAndInstructions) {
   EXPECT_EQ(context()->r[3], 4u);
 }
 
-TEST_F(EndToEndTest, FunctionThatCannotBeTranslatedIsNotObtained) {
+TEST_P(EndToEndTest, FunctionThatCannotBeTranslatedIsNotObtained) {
   EXPECT_EQ(cpu_->ObtainFunction(0x80000900), nullptr);  // no recipe
 }
 
@@ -392,7 +397,7 @@ TEST_F(EndToEndTest, FunctionThatCannotBeTranslatedIsNotObtained) {
 // with a log line, instead of jumping to nothing: with the target in a
 // register, and as a constant (what the frontend emits for such a target),
 // which the operand loading puts into r11.
-TEST_F(EndToEndTest, CallToAnAddressNoModuleOwnsStopsTheCase) {
+TEST_P(EndToEndTest, CallToAnAddressNoModuleOwnsStopsTheCase) {
   GTEST_FLAG_SET(death_test_style, "fast");
   recipes_[0x80000A00] = [](HIRBuilder& b, TestService&) {
     b.CallIndirect(b.LoadContext(R(3), HIRTypeCode::I64));
@@ -404,6 +409,9 @@ TEST_F(EndToEndTest, CallToAnAddressNoModuleOwnsStopsTheCase) {
   EXPECT_DEATH(Run(0x80000A00), "HostResolveFunction: no code for 70000000");
   EXPECT_DEATH(Run(0x80000B00), "HostResolveFunction: no code for 70000000");
 }
+
+INSTANTIATE_TEST_SUITE_P(Flags, EndToEndTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Haswell" : "Baseline"; });
 
 }  // namespace
 }  // namespace cvr::cpu::backend::x64
