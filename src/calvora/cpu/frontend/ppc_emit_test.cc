@@ -194,5 +194,35 @@ TEST(PPCEmitTest, EveryScalarRecordEmits) {
   }
 }
 
+// Where a branch goes: a label inside the function, a call of the function
+// itself for bl to its start, and an indirect call for a target no module
+// owns (never a call of a null function).
+TEST(PPCEmitTest, BranchTargets) {
+  struct Row {
+    const char* what;
+    std::vector<uint32_t> words;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {"b to the start jumps", {0x60000000, 0x4BFFFFFC}, "branch loc_80000000"},
+      {"bl to the start calls", {0x60000000, 0x4BFFFFFD}, "call "},
+      {"bl outside every module", {0x48100001}, "call_indirect "},
+      {"b outside every module", {0x48100000}, "call_indirect.2 "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TestMachine m;
+    ASSERT_TRUE(m.Start(row.words));
+    GuestFunction* function = m.Function(kCodeBase);
+    ASSERT_NE(function, nullptr);
+    function->set_end_address(kCodeBase + 4 * uint32_t(row.words.size() - 1));
+    PPCHIRBuilder builder(m.service());
+    ASSERT_TRUE(builder.Emit(function));
+    TextBuffer text;
+    builder.Dump(&text);
+    EXPECT_NE(std::string(text.text()).find(row.expected), std::string::npos) << text.text();
+  }
+}
+
 }  // namespace
 }  // namespace cvr::cpu::frontend
