@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 
 #include "calvora/cpu/backend/x64/x64_backend.h"
 #include "calvora/cpu/backend/x64/x64_backend_test_fixture.h"
@@ -54,6 +55,15 @@ class TestCode : public Xbyak::CodeGenerator {
       mov(rax, Sentinel(kGprCount + i));
       vmovq(Xbyak::Xmm(6 + i), rax);
     }
+  }
+  // Code called with the context in rcx: r[5] = rsp % 16 at entry, then
+  // r[n] = each of `regs` in turn from r[6] on.
+  void RecordEntry(std::initializer_list<Xbyak::Reg64> regs) {
+    mov(rax, rsp);
+    and_(rax, 15);
+    mov(qword[rcx + offsetof(GuestContext, r) + 8 * 5], rax);
+    int n = 6;
+    for (const Xbyak::Reg64& reg : regs) mov(qword[rcx + offsetof(GuestContext, r) + 8 * n++], reg);
   }
   void ClobberGprs() {
     for (int i = 0; i < kGprCount; ++i) mov(kNonvolatiles[i], ClobberValue(i));
@@ -134,10 +144,7 @@ TEST_F(ThunkTest, EnterGuestThunkKeepsHostRegistersAndPassesContext) {
   // "Guest code": checks its entry registers, changes every register the
   // host keeps, and returns what it found in rcx and rdx.
   TestCode guest;
-  guest.mov(guest.rax, guest.rsp);
-  guest.and_(guest.rax, 15);
-  guest.mov(guest.qword[guest.rcx + offsetof(GuestContext, r) + 8 * 5], guest.rax);
-  guest.mov(guest.qword[guest.rcx + offsetof(GuestContext, r) + 8 * 4], guest.rdx);
+  guest.RecordEntry({guest.rdx});
   guest.Clobber();
   guest.mov(guest.rax, guest.rcx);
   guest.ret();
@@ -158,8 +165,8 @@ TEST_F(ThunkTest, EnterGuestThunkKeepsHostRegistersAndPassesContext) {
   run(&seen);
   ExpectSentinels(seen);
   EXPECT_EQ(seen.result, reinterpret_cast<uint64_t>(&context_));
-  EXPECT_EQ(context_.r[4], 0xBCBCBCBCull);
   EXPECT_EQ(context_.r[5], 8u);  // as after any call from an aligned frame
+  EXPECT_EQ(context_.r[6], 0xBCBCBCBCull);
 }
 
 // The host function breaks the convention on purpose: it changes every
@@ -167,12 +174,7 @@ TEST_F(ThunkTest, EnterGuestThunkKeepsHostRegistersAndPassesContext) {
 // an ms_abi function does) and reports its stack alignment.
 TEST_F(ThunkTest, CallHostThunkKeepsGeneratedCodeRegistersAndPassesArguments) {
   TestCode host;
-  host.mov(host.rax, host.rsp);
-  host.and_(host.rax, 15);
-  host.mov(host.qword[host.rcx + offsetof(GuestContext, r) + 8 * 5], host.rax);
-  host.mov(host.qword[host.rcx + offsetof(GuestContext, r) + 8 * 6], host.rdx);
-  host.mov(host.qword[host.rcx + offsetof(GuestContext, r) + 8 * 7], host.r8);
-  host.mov(host.qword[host.rcx + offsetof(GuestContext, r) + 8 * 8], host.r9);
+  host.RecordEntry({host.rdx, host.r8, host.r9});
   host.ClobberGprs();
   host.mov(host.rcx, 0);
   host.mov(host.rdx, 0);
