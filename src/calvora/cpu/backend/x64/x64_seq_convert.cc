@@ -83,8 +83,27 @@ bool ConvertF32FromF64(X64Emitter& e, const VariantInstr<F32Op, F64Op>& i) {
   e.vcvtsd2ss(i.dest.reg, i.dest.reg, i.src1.reg);
   return true;
 }
+// Widening is exact for every single value but a NaN, which the host would
+// quiet; a NaN keeps its bits instead (sign, all-ones exponent, fraction
+// moved up), as the guest's single load does.
 bool ConvertF64FromF32(X64Emitter& e, const VariantInstr<F64Op, F32Op>& i) {
+  Xbyak::Label ordinary, done;
+  e.vucomiss(i.src1.reg, i.src1.reg);
+  e.jnp(ordinary, e.T_NEAR);
+  e.vmovd(e.eax, i.src1.reg);
+  e.mov(e.r8d, e.eax);
+  e.and_(e.r8d, 0x007FFFFF);
+  e.shl(e.r8, 29);
+  e.and_(e.eax, 0x80000000);
+  e.shl(e.rax, 32);
+  e.or_(e.rax, e.r8);
+  e.mov(e.r9, 0x7FF0000000000000ull);
+  e.or_(e.rax, e.r9);
+  e.vmovq(i.dest.reg, e.rax);
+  e.jmp(done, e.T_NEAR);
+  e.L(ordinary);
   e.vcvtss2sd(i.dest.reg, i.dest.reg, i.src1.reg);
+  e.L(done);
   return true;
 }
 bool ConvertF32FromI32(X64Emitter& e, const VariantInstr<F32Op, I32Op>& i) {
