@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <set>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "calvora/memory/host_memory.h"
 
@@ -39,7 +41,9 @@ static_assert(sizeof(PageRecord) == 16);
 
 // The records of a heap's pages in anonymous host memory, which the kernel
 // hands out zeroed on first touch: a fresh table of a million free records
-// costs nothing until its pages are used, and goes back in one unmap.
+// costs nothing until its pages are used. A table given back keeps its
+// memory for the next table of its size, with the records written zeroed
+// again, so every write goes through Mutable, which notes it.
 class PageTable {
  public:
   PageTable() = default;
@@ -51,16 +55,20 @@ class PageTable {
   void Reset(size_t count);
 
   size_t size() const { return count_; }
-  PageRecord& operator[](size_t index) { return records_[index]; }
   const PageRecord& operator[](size_t index) const { return records_[index]; }
+  PageRecord& Mutable(size_t index);
   std::span<const PageRecord> records() const { return {records_, count_}; }
 
  private:
   void Free();
 
+  static constexpr size_t kMaxWrittenRuns = 64;
+
   PageRecord* records_ = nullptr;
   size_t count_ = 0;
   bool mapped_ = false;
+  // Runs [first, end) of records written since Reset.
+  std::vector<std::pair<size_t, size_t>> written_;
 };
 
 // The page table of one range of the guest address space.

@@ -497,43 +497,25 @@ int ShiftWhole(PPCHIRBuilder& f, uint32_t, const VectorFields& r) {
 
 // -- Float -------------------------------------------------------------------
 
+// The multiply-add forms: x * y + z, or -(x * y - z), with x, y and z taken
+// from the instruction's register slots (the 128 forms use the destination).
+enum class Slot { A, B, C, D };
+
+uint32_t SlotRegister(const VectorFields& r, Slot slot) {
+  switch (slot) {
+    case Slot::A: return r.a;
+    case Slot::B: return r.b;
+    case Slot::C: return r.c;
+    default: return r.d;
+  }
+}
+
+template <Slot kX, Slot kY, Slot kZ, bool kNegatedSubtract>
 int MultiplyAdd(PPCHIRBuilder& f, uint32_t, const VectorFields& r) {
-  HIRValue* a = VR(f, r.a);
-  HIRValue* b = VR(f, r.b);
-  HIRValue* c = VR(f, r.c);
-  f.WriteVR(r.d, f.MulAdd(a, c, b));
-  return 0;
-}
-
-int NegativeMultiplySubtract(PPCHIRBuilder& f, uint32_t, const VectorFields& r) {
-  HIRValue* a = VR(f, r.a);
-  HIRValue* b = VR(f, r.b);
-  HIRValue* c = VR(f, r.c);
-  f.WriteVR(r.d, f.Neg(f.MulSub(a, c, b)));
-  return 0;
-}
-
-int MultiplyAdd128(PPCHIRBuilder& f, uint32_t, const VectorFields& r) {
-  HIRValue* a = VR(f, r.a);
-  HIRValue* b = VR(f, r.b);
-  HIRValue* d = VR(f, r.d);
-  f.WriteVR(r.d, f.MulAdd(a, b, d));
-  return 0;
-}
-
-int MultiplyAddDestination128(PPCHIRBuilder& f, uint32_t, const VectorFields& r) {
-  HIRValue* a = VR(f, r.a);
-  HIRValue* b = VR(f, r.b);
-  HIRValue* d = VR(f, r.d);
-  f.WriteVR(r.d, f.MulAdd(a, d, b));
-  return 0;
-}
-
-int NegativeMultiplySubtract128(PPCHIRBuilder& f, uint32_t, const VectorFields& r) {
-  HIRValue* a = VR(f, r.a);
-  HIRValue* b = VR(f, r.b);
-  HIRValue* d = VR(f, r.d);
-  f.WriteVR(r.d, f.Neg(f.MulSub(a, b, d)));
+  HIRValue* x = VR(f, SlotRegister(r, kX));
+  HIRValue* y = VR(f, SlotRegister(r, kY));
+  HIRValue* z = VR(f, SlotRegister(r, kZ));
+  f.WriteVR(r.d, kNegatedSubtract ? f.Neg(f.MulSub(x, y, z)) : f.MulAdd(x, y, z));
   return 0;
 }
 
@@ -845,11 +827,11 @@ constexpr VectorEmitterRow kVectorEmitters[] = {
     {0x1000004A, Altivec<VectorArithmetic<kSub, kF32, 0>>},  // vsubfp
     {0x14000050, Vmx128<VectorArithmetic<kSub, kF32, 0>>},   // vsubfp128
     {0x14000090, Vmx128<Binary<&HIRBuilder::Mul>>},          // vmulfp128
-    {0x1000002E, Altivec<MultiplyAdd>},                      // vmaddfp
-    {0x140000D0, Vmx128<MultiplyAdd128>},                    // vmaddfp128
-    {0x14000110, Vmx128<MultiplyAddDestination128>},         // vmaddcfp128
-    {0x1000002F, Altivec<NegativeMultiplySubtract>},         // vnmsubfp
-    {0x14000150, Vmx128<NegativeMultiplySubtract128>},       // vnmsubfp128
+    {0x1000002E, Altivec<MultiplyAdd<Slot::A, Slot::C, Slot::B, false>>},  // vmaddfp
+    {0x140000D0, Vmx128<MultiplyAdd<Slot::A, Slot::B, Slot::D, false>>},   // vmaddfp128
+    {0x14000110, Vmx128<MultiplyAdd<Slot::A, Slot::D, Slot::B, false>>},   // vmaddcfp128
+    {0x1000002F, Altivec<MultiplyAdd<Slot::A, Slot::C, Slot::B, true>>},   // vnmsubfp
+    {0x14000150, Vmx128<MultiplyAdd<Slot::A, Slot::B, Slot::D, true>>},    // vnmsubfp128
     {0x14000190, Vmx128<DotProduct<&HIRBuilder::DotProduct3>>},  // vmsum3fp128
     {0x140001D0, Vmx128<DotProduct<&HIRBuilder::DotProduct4>>},  // vmsum4fp128
     {0x1000040A, Altivec<Binary<&HIRBuilder::Max>>},         // vmaxfp

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "calvora/cpu/backend/x64/x64_sequence_table.h"
 #include "calvora/cpu/compiler/passes/validation_pass.h"
 #include "calvora/cpu/frontend/ppc_emit.h"
 #include "calvora/cpu/frontend/ppc_hir_builder.h"
@@ -70,6 +71,21 @@ bool OperandsDefinedInTheirBlock(const hir::HIRBuilder& f) {
   return true;
 }
 
+// Every instruction has an x64 variant with a body for its key.
+bool EveryKeyHasABody(const hir::HIRBuilder& f) {
+  for (auto* block = f.first_block(); block; block = block->next) {
+    for (auto* i = block->instr_head; i; i = i->next) {
+      const backend::x64::VariantEntry* entry =
+          backend::x64::FindVariant(backend::x64::MakeSequenceKey(i));
+      if (!entry || !entry->select) {
+        ADD_FAILURE() << "no x64 body for " << i->opcode->name;
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 std::vector<uint32_t> SampleWords(const PPCRecordArray& array, const PPCInstructionRecord& r) {
   const uint32_t free = OperandBits(array, r);
   // Bits 0-3, 5 and 10 carry the high register bits of the 128 forms.
@@ -88,8 +104,12 @@ std::vector<uint32_t> SampleWords(const PPCRecordArray& array, const PPCInstruct
   return decoded;
 }
 
+// Both register forms, with registers above 95 for the 128 forms: the emitter
+// answers 0, or 1 exactly for the stubs and the graphics types and masks it
+// does not handle; the HIR validates and the backend has a body for it.
 TEST(PPCEmitAltivec, EveryVectorRecordEmitsOrAnswersOneExactlyWhereUnhandled) {
   RegisterAltivecEmitters();
+  backend::x64::PopulateSequenceTable();
   size_t array_count = 0;
   const PPCRecordArray* arrays = GetPPCRecordArrays(&array_count);
   std::set<const PPCInstructionRecord*> seen;
@@ -122,6 +142,7 @@ TEST(PPCEmitAltivec, EveryVectorRecordEmitsOrAnswersOneExactlyWhereUnhandled) {
         f.CloseBlocks();
         EXPECT_TRUE(compiler::passes::ValidationPass().Apply(&f));
         EXPECT_TRUE(OperandsDefinedInTheirBlock(f));
+        EXPECT_TRUE(EveryKeyHasABody(f));
       }
     }
   }

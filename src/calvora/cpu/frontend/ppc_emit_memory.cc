@@ -41,18 +41,9 @@ HIRValue* EffectiveAddress(PPCHIRBuilder& f, uint32_t code, Addr addr) {
 
 HIRValue* Const64(PPCHIRBuilder& f, uint64_t v) { return f.LoadConstantUint64(v); }
 
-// The architecture's single-to-double load conversion: the host conversion
-// widens every value exactly but quiets a signalling NaN, so NaNs have their
-// bits moved instead.
+// The single load's widening is exact; the convert keeps NaN bits too.
 HIRValue* SingleBitsToDouble(PPCHIRBuilder& f, HIRValue* w) {
-  HIRValue* widened = f.Convert(f.Cast(w, kF32), kF64, HIRRoundingMode::Nearest);
-  HIRValue* is_nan = f.CompareUGT(f.And(w, f.LoadConstantUint32(0x7FFFFFFF)),
-                                  f.LoadConstantUint32(0x7F800000));
-  HIRValue* w64 = f.ZeroExtend(w, kI64);
-  HIRValue* sign = f.ShlByConstant(f.And(w64, Const64(f, 0x80000000)), 32);
-  HIRValue* fraction = f.ShlByConstant(f.And(w64, Const64(f, 0x007FFFFF)), 29);
-  HIRValue* nan = f.Or(f.Or(sign, Const64(f, 0x7FF0000000000000)), fraction);
-  return f.Select(is_nan, f.Cast(nan, kF64), widened);
+  return f.Convert(f.Cast(w, kF32), kF64, HIRRoundingMode::Nearest);
 }
 
 // The architecture's double-to-single store conversion: bits are selected,

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "calvora/cpu/backend/x64/x64_sequence_table.h"
 #include "calvora/cpu/compiler/passes/validation_pass.h"
 #include "calvora/cpu/frontend/ppc_hir_builder.h"
 #include "calvora/cpu/frontend/ppc_instr.h"
@@ -126,9 +128,27 @@ TEST(PPCEmitTest, RotateMaskTable) {
   }
 }
 
+// The instructions of the HIR whose sequence key has no x64 variant with a
+// body, as "opcode key" texts.
+std::string MissingVariants(const hir::HIRBuilder& builder) {
+  std::string missing;
+  for (auto* block = builder.first_block(); block; block = block->next) {
+    for (auto* instr = block->instr_head; instr; instr = instr->next) {
+      const backend::x64::SequenceKey key = backend::x64::MakeSequenceKey(instr);
+      const backend::x64::VariantEntry* entry = backend::x64::FindVariant(key);
+      if (!entry || !entry->select) {
+        char text[64];
+        std::snprintf(text, sizeof(text), "%s %.8X; ", instr->opcode->name, key);
+        missing += text;
+      }
+    }
+  }
+  return missing;
+}
+
 // Every scalar record translates: its emitter answers 0 (the builder adds no
-// "UNIMPLEMENTED!") except for the forms kept unimplemented, and the HIR of
-// each passes validation.
+// "UNIMPLEMENTED!") except for the forms kept unimplemented, the HIR of each
+// passes validation, and every instruction in it has an x64 sequence.
 TEST(PPCEmitTest, EveryScalarRecordEmits) {
   const std::vector<Sample> samples = ScalarSamples();
   ASSERT_GT(samples.size(), 400u);
@@ -137,6 +157,7 @@ TEST(PPCEmitTest, EveryScalarRecordEmits) {
   TestMachine m;
   ASSERT_TRUE(m.Start(words));
 
+  backend::x64::PopulateSequenceTable();
   compiler::passes::ValidationPass validation;
   std::vector<const PPCInstructionRecord*> seen;
   for (size_t n = 0; n < samples.size(); ++n) {
@@ -155,6 +176,7 @@ TEST(PPCEmitTest, EveryScalarRecordEmits) {
         << s.record->mnemonic << " " << std::hex << s.code << "\n" << hir;
     EXPECT_EQ(hir.find("INVALID!"), std::string::npos) << s.record->mnemonic;
     EXPECT_TRUE(validation.Apply(&builder)) << s.record->mnemonic << "\n" << hir;
+    EXPECT_EQ(MissingVariants(builder), "") << s.record->mnemonic << "\n" << hir;
     if (unimplemented) {
       EXPECT_NE(hir.find("trap"), std::string::npos) << s.record->mnemonic;
     }
@@ -169,6 +191,36 @@ TEST(PPCEmitTest, EveryScalarRecordEmits) {
       if (r.opcode == 0 || IsVectorRecord(r) || LookupInstructionRecord(r.opcode) != &r) continue;
       EXPECT_NE(std::find(seen.begin(), seen.end(), &r), seen.end()) << r.mnemonic;
     }
+  }
+}
+
+// Where a branch goes: a label inside the function, a call of the function
+// itself for bl to its start, and an indirect call for a target no module
+// owns (never a call of a null function).
+TEST(PPCEmitTest, BranchTargets) {
+  struct Row {
+    const char* what;
+    std::vector<uint32_t> words;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {"b to the start jumps", {0x60000000, 0x4BFFFFFC}, "branch loc_80000000"},
+      {"bl to the start calls", {0x60000000, 0x4BFFFFFD}, "call "},
+      {"bl outside every module", {0x48100001}, "call_indirect "},
+      {"b outside every module", {0x48100000}, "call_indirect.2 "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TestMachine m;
+    ASSERT_TRUE(m.Start(row.words));
+    GuestFunction* function = m.Function(kCodeBase);
+    ASSERT_NE(function, nullptr);
+    function->set_end_address(kCodeBase + 4 * uint32_t(row.words.size() - 1));
+    PPCHIRBuilder builder(m.service());
+    ASSERT_TRUE(builder.Emit(function));
+    TextBuffer text;
+    builder.Dump(&text);
+    EXPECT_NE(std::string(text.text()).find(row.expected), std::string::npos) << text.text();
   }
 }
 

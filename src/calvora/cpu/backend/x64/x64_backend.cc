@@ -48,8 +48,7 @@ X64Backend::~X64Backend() {
 bool X64Backend::Initialize() {
   PopulateSequenceTable();
 
-  target_description_.has_extended_load_store =
-      (DetectHostCpuFeatures() & kX64EmitMovbe) != 0;
+  target_description_.has_extended_load_store = (DetectHostCpuFeatures() & kX64EmitMovbe) != 0;
   SetBank(&target_description_.register_banks[0], 0, "gpr", kRegisterBankInteger, 5);
   SetBank(&target_description_.register_banks[1], 1, "xmm",
           kRegisterBankFloat | kRegisterBankVector, 10);
@@ -99,6 +98,7 @@ X64Function::X64Function(Module* module, uint32_t address) : GuestFunction(modul
 X64Function::~X64Function() = default;
 
 bool X64Function::InvokeTranslated(GuestThread* thread, uint32_t return_address) {
+  if (!machine_code_) return false;  // never assembled
   auto* backend = static_cast<X64Backend*>(thread->cpu()->backend());
   backend->enter_guest_thunk()(machine_code_, thread->context(), return_address);
   return true;
@@ -109,6 +109,8 @@ bool X64Function::InvokeTranslated(GuestThread* thread, uint32_t return_address)
 namespace cvr::cpu::backend::x64 {
 
 // The hook default_backend.cc calls.
-std::unique_ptr<Backend> CreateX64Backend(GuestCpu* cpu) { return std::make_unique<X64Backend>(cpu); }
+std::unique_ptr<Backend> CreateX64Backend(GuestCpu* cpu) {
+  return std::make_unique<X64Backend>(cpu);
+}
 
 }  // namespace cvr::cpu::backend::x64

@@ -12,8 +12,8 @@ class X64CodeCache;
 
 // Entry into generated code: (machine code, GuestContext, guest return
 // address); the code runs with rcx = context, rdx = return address.
-using EnterGuestThunkFn = __attribute__((ms_abi)) uint64_t (*)(void* code, void* context,
-                                                               uint64_t return_address);
+using EnterGuestThunkFn = __attribute__((ms_abi))
+uint64_t (*)(void* code, void* context, uint64_t return_address);
 
 // The x86-64 code generator: sequence table, register banks, code cache,
 // thunks and the guest copy of the vector constants.

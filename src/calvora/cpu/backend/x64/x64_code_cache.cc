@@ -119,10 +119,10 @@ void* X64CodeCache::InstallCode(uint32_t guest_address, const void* code, size_t
     std::lock_guard<GlobalLock> lock(GetGlobalLock());
     store_slot = guest_address && SlotCommitted(guest_address);
     uint64_t start = generated_code_offset_;
-    uint64_t code_end = start + RoundUp(size ? size : 1, 16);
+    uint64_t code_end = start + RoundUp(std::clamp<size_t>(size, 1, kGeneratedCodeSize), 16);
     reservation = ReserveUnwindData(kGeneratedCodeBase + code_end, frame);
     uint64_t end = code_end + reservation.size;
-    if (end > kGeneratedCodeSize) {
+    if (size > kGeneratedCodeSize || end > kGeneratedCodeSize) {
       LogPrintf(LogLevel::Error, "Code cache full: %zu bytes of code do not fit", size);
       return nullptr;
     }

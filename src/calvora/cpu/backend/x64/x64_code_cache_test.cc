@@ -1,8 +1,5 @@
 #include "calvora/cpu/backend/x64/x64_code_cache.h"
 
-#include <dirent.h>
-#include <unwind.h>
-
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -10,40 +7,22 @@
 #include <gtest/gtest.h>
 #include <xbyak/xbyak.h>
 
+#include "calvora/cpu/backend/x64/x64_unwind_for_tests.h"
 #include "calvora/memory/host_memory.h"
-
-// Not in a public header of the unwinder, but exported by it.
-extern "C" const void* _Unwind_Find_FDE(void* pc, struct dwarf_eh_bases* bases);
-struct dwarf_eh_bases {
-  void* tbase;
-  void* dbase;
-  void* func;
-};
 
 namespace cvr::cpu::backend::x64 {
 namespace {
 
 constexpr uintptr_t kBase = X64CodeCache::kGeneratedCodeBase;
 
-GuestFunction* FakeFunction(int n) { return reinterpret_cast<GuestFunction*>(uintptr_t(0x1000 * n)); }
+GuestFunction* FakeFunction(int n) {
+  return reinterpret_cast<GuestFunction*>(uintptr_t(0x1000 * n));
+}
 
 std::unique_ptr<X64CodeCache> MakeCache() {
   auto cache = X64CodeCache::Make();
   EXPECT_TRUE(cache->Initialize());
   return cache;
-}
-
-bool HasUnwindEntry(uintptr_t pc) {
-  dwarf_eh_bases bases;
-  return _Unwind_Find_FDE(reinterpret_cast<void*>(pc), &bases) != nullptr;
-}
-
-int OpenDescriptors() {
-  int count = 0;
-  DIR* dir = opendir("/proc/self/fd");
-  while (dirent* entry = readdir(dir)) count += entry->d_name[0] != '.';
-  closedir(dir);
-  return count;
 }
 
 TEST(X64CodeCacheTest, FixedLayoutAndName) {
@@ -250,7 +229,7 @@ TEST(X64CodeCacheTest, FullAreaAnswersNullAndKeepsItsState) {
   ASSERT_NE(cache->InstallCode(0, code, 16, 0, FakeFunction(1)), nullptr);
   const size_t too_big[] = {X64CodeCache::kGeneratedCodeSize,
                             X64CodeCache::kGeneratedCodeSize - 80 - 64,
-                            size_t(1) << 40};
+                            size_t(1) << 40, ~size_t(0)};
   for (size_t size : too_big) {
     EXPECT_EQ(cache->InstallCode(0x80001000, code, size, 0, FakeFunction(2)), nullptr) << size;
     EXPECT_EQ(cache->function_map().size(), 1u);
@@ -284,22 +263,10 @@ TEST(X64CodeCacheTest, RepeatedCachesLeakNoDescriptorsOrRegistrations) {
 
 // Backtraces from a host helper called by code placed in the cache.
 
-struct Trace {
-  std::vector<uintptr_t> functions;  // start of each frame's function
-  std::vector<uintptr_t> rbx;
-};
-Trace* g_trace = nullptr;
-
-_Unwind_Reason_Code CollectFrame(_Unwind_Context* context, void*) {
-  g_trace->functions.push_back(
-      reinterpret_cast<uintptr_t>(_Unwind_FindEnclosingFunction(
-          reinterpret_cast<void*>(_Unwind_GetIP(context) - 1))));
-  g_trace->rbx.push_back(_Unwind_GetGR(context, 3));
-  return g_trace->functions.size() < 64 ? _URC_NO_REASON : _URC_END_OF_STACK;
-}
+std::vector<TracedFrame>* g_trace = nullptr;
 
 void __attribute__((noinline)) BacktraceHelper() {
-  _Unwind_Backtrace(CollectFrame, nullptr);
+  *g_trace = Backtrace();
   asm volatile("" ::: "memory");  // keeps the call from becoming a jump
 }
 
@@ -378,20 +345,20 @@ TEST(X64CodeCacheTest, BacktraceFromHelperReachesTheCaller) {
     void* placed = cache->InstallCode(0, code.getCode(), code.getSize(), code.frame, nullptr);
     ASSERT_NE(placed, nullptr);
 
-    Trace trace;
+    std::vector<TracedFrame> trace;
     g_trace = &trace;
     CallPlacedCode(placed);
     g_trace = nullptr;
 
-    size_t i = 0;
-    while (i < trace.functions.size() && trace.functions[i] != uintptr_t(placed)) ++i;
-    ASSERT_LT(i + 1, trace.functions.size()) << "generated frame not in the backtrace";
-    EXPECT_EQ(trace.functions[i - 1], reinterpret_cast<uintptr_t>(&BacktraceHelper));
-    EXPECT_EQ(trace.functions[i + 1], reinterpret_cast<uintptr_t>(&CallPlacedCode));
+    size_t i = FindFrame(trace, uintptr_t(placed));
+    ASSERT_LT(i + 1, trace.size()) << "generated frame not in the backtrace";
+    ASSERT_GT(i, 0u);
+    EXPECT_EQ(trace[i - 1].function, reinterpret_cast<uintptr_t>(&BacktraceHelper));
+    EXPECT_EQ(trace[i + 1].function, reinterpret_cast<uintptr_t>(&CallPlacedCode));
     // rbx is the sentinel inside the generated frame and the caller's own
     // value one frame up, which needs the save rule.
-    EXPECT_EQ(trace.rbx[i], kRbxSentinel);
-    EXPECT_NE(trace.rbx[i + 1], kRbxSentinel);
+    EXPECT_EQ(trace[i].rbx, kRbxSentinel);
+    EXPECT_NE(trace[i + 1].rbx, kRbxSentinel);
   }
 }
 

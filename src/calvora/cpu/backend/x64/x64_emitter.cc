@@ -38,11 +38,18 @@ uint32_t LocalSize(hir::HIRTypeCode type) {
   return static_cast<uint32_t>(size);
 }
 
+// The processor is probed once per process: each CPUID is slow under
+// virtualisation, and every backend and emitter asks.
+const Xbyak::util::Cpu& HostCpu() {
+  static const Xbyak::util::Cpu cpu;
+  return cpu;
+}
+
 }  // namespace
 
 uint32_t DetectHostCpuFeatures() {
   if (!FLAGS_enable_haswell_instructions) return 0;
-  Xbyak::util::Cpu cpu;
+  const Xbyak::util::Cpu& cpu = HostCpu();
   uint32_t features = 0;
   if (cpu.has(Xbyak::util::Cpu::tAVX2)) features |= kX64EmitAvx2;
   if (cpu.has(Xbyak::util::Cpu::tFMA)) features |= kX64EmitFma;
@@ -60,15 +67,14 @@ uint8_t* XbyakAllocator::alloc(size_t size) {
 
 void XbyakAllocator::free(uint8_t* p) { std::free(p); }
 
-X64Emitter::X64Emitter(X64Backend* backend, XbyakAllocator* allocator)
-    : Xbyak::CodeGenerator(kInitialBufferSize, Xbyak::AutoGrow, allocator),
+X64Emitter::X64Emitter(X64Backend* backend, XbyakAllocator* allocator, size_t buffer_size)
+    : Xbyak::CodeGenerator(buffer_size, Xbyak::AutoGrow, allocator),
       backend_(backend),
       cpu_(backend->cpu()),
       code_cache_(backend->x64_code_cache()),
       allocator_(allocator),
       source_map_arena_(std::make_unique<ChunkArena>(kSourceMapChunkSize, ChunkArena::kPacked)) {
-  Xbyak::util::Cpu host;
-  if (!host.has(Xbyak::util::Cpu::tAVX)) {
+  if (!HostCpu().has(Xbyak::util::Cpu::tAVX)) {
     FatalExit(
         "Your CPU is too old to support Calvora. See the FAQ for system requirements at "
         "https://calvora.invalid/faq#system-requirements");
@@ -196,7 +202,8 @@ void* X64Emitter::CommitToCache(const UnwindFrame& frame) {
 }
 
 void X64Emitter::MarkSourceOffset(const hir::HIRInstruction* instr) {
-  auto* entry = static_cast<SourceOffsetEntry*>(source_map_arena_->Alloc(sizeof(SourceOffsetEntry)));
+  auto* entry =
+      static_cast<SourceOffsetEntry*>(source_map_arena_->Alloc(sizeof(SourceOffsetEntry)));
   uint32_t guest_address = static_cast<uint32_t>(instr->src1.offset);
   entry->guest_address = guest_address;
   entry->hir_offset = (static_cast<uint32_t>(static_cast<uint16_t>(instr->block->ordinal)) << 16) |
@@ -240,8 +247,7 @@ void X64Emitter::EmitTransfer(const hir::HIRInstruction* instr) {
 
 bool X64Emitter::InIndirectionTable(uint32_t guest_address) const {
   return code_cache_->has_indirection_table() &&
-         guest_address - X64CodeCache::kIndirectionTableBase <
-             X64CodeCache::kIndirectionTableSize;
+         guest_address - X64CodeCache::kIndirectionTableBase < X64CodeCache::kIndirectionTableSize;
 }
 
 void X64Emitter::EmitCall(const hir::HIRInstruction* instr, Function* function) {
@@ -408,30 +414,30 @@ void X64Emitter::LoadVectorConstant(const Xbyak::Xmm& reg, const vec128_s& value
   }
 }
 
+void X64Emitter::LoadScalarConstant(const Xbyak::Xmm& reg, uint64_t bits, bool wide) {
+  if (bits == 0) {
+    vpxor(reg, reg, reg);
+  } else if (bits == (wide ? ~uint64_t{0} : uint64_t{0xFFFFFFFF})) {
+    vpcmpeqb(reg, reg, reg);
+  } else if (wide) {
+    mov(rax, bits);
+    vmovq(reg, rax);
+  } else {
+    mov(eax, static_cast<uint32_t>(bits));
+    vmovd(reg, eax);
+  }
+}
+
 void X64Emitter::LoadFloatConstant(const Xbyak::Xmm& reg, float value) {
   uint32_t bits;
   std::memcpy(&bits, &value, sizeof(bits));
-  if (bits == 0) {
-    vpxor(reg, reg, reg);
-  } else if (bits == ~uint32_t{0}) {
-    vpcmpeqb(reg, reg, reg);
-  } else {
-    mov(eax, bits);
-    vmovd(reg, eax);
-  }
+  LoadScalarConstant(reg, bits, false);
 }
 
 void X64Emitter::LoadDoubleConstant(const Xbyak::Xmm& reg, double value) {
   uint64_t bits;
   std::memcpy(&bits, &value, sizeof(bits));
-  if (bits == 0) {
-    vpxor(reg, reg, reg);
-  } else if (bits == ~uint64_t{0}) {
-    vpcmpeqb(reg, reg, reg);
-  } else {
-    mov(rax, bits);
-    vmovq(reg, rax);
-  }
+  LoadScalarConstant(reg, bits, true);
 }
 
 Xbyak::RegExp ComputeMemoryAddress(X64Emitter& e, const I64Op& address) {

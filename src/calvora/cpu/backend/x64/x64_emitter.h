@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "calvora/base/vec128.h"
-#include "calvora/cpu/function.h"
 #include "calvora/cpu/backend/x64/x64_op.h"
 #include "calvora/cpu/backend/x64/x64_unwind_data.h"
+#include "calvora/cpu/function.h"
 #include "calvora/cpu/hir/instruction.h"
 
 namespace cvr {
@@ -67,8 +67,8 @@ struct StackFrameLayout {
 
 // Host routines generated code calls keep the Windows x64 convention.
 // Through CallHostThunk: (context, r8, r9, r10).
-using HostCallFn = __attribute__((ms_abi)) uint64_t (*)(void* context, void* arg0, void* arg1,
-                                                        void* arg2);
+using HostCallFn = __attribute__((ms_abi))
+uint64_t (*)(void* context, void* arg0, void* arg1, void* arg2);
 // Called directly: (context in rcx, argument in rdx).
 using HostDirectFn = __attribute__((ms_abi)) uint64_t (*)(void* context, uint64_t argument);
 
@@ -83,7 +83,8 @@ class X64Emitter : public Xbyak::CodeGenerator {
  public:
   static constexpr size_t kInitialBufferSize = 0x100000;
 
-  X64Emitter(X64Backend* backend, XbyakAllocator* allocator);
+  X64Emitter(X64Backend* backend, XbyakAllocator* allocator,
+             size_t buffer_size = kInitialBufferSize);
   virtual ~X64Emitter();
 
   // Emits, places and reports the function's code. False (with a log line)
@@ -152,6 +153,8 @@ class X64Emitter : public Xbyak::CodeGenerator {
   // Tail jump or call of rax, as the instruction's flags say.
   void EmitTransfer(const hir::HIRInstruction* instr);
   void EmitCallHostThunk();
+  // All zero: vpxor; all ones: vpcmpeqb (all 128 bits); else through rax.
+  void LoadScalarConstant(const Xbyak::Xmm& reg, uint64_t bits, bool wide);
 
  protected:
   X64Backend* backend_;

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "calvora/cpu/backend/x64/x64_backend.h"
+#include "calvora/cpu/backend/x64/x64_backend_test_fixture.h"
 #include "calvora/cpu/backend/x64/x64_sequence_table.h"
 #include "calvora/cpu/guest_cpu.h"
 #include "calvora/cpu/hir/hir_builder.h"
+#include "calvora/cpu/hir/opcodes.h"
 #include "calvora/memory/memory.h"
 
 namespace cvr::cpu::backend::x64 {
@@ -24,24 +26,27 @@ std::string Logged(Body&& body) {
   return ::testing::internal::GetCapturedStderr();
 }
 
-class EmitterTest : public ::testing::Test {
+class EmitterTest : public testing::BackendTest {
  protected:
   void SetUp() override {
-    ASSERT_EQ(memory_.MapAddressSpace(), 0);
-    cpu_ = std::make_unique<GuestCpu>(&memory_);
-    backend_ = std::make_unique<X64Backend>(cpu_.get());
-    ASSERT_TRUE(backend_->Initialize());
+    testing::BackendTest::SetUp();
+    if (HasFatalFailure()) return;
     emitter_ = std::make_unique<X64Emitter>(backend_.get(), &allocator_);
   }
-  void TearDown() override { emitter_->reset(); }
+  void TearDown() override {
+    if (emitter_) emitter_->reset();
+  }
+
+  // Emits a whole function (no guest function); the log it wrote.
+  std::string EmitLogged(hir::HIRBuilder* builder, bool* ok, void** code) {
+    size_t size = 0;
+    return Logged([&] { *ok = emitter_->Emit(nullptr, builder, 0, nullptr, code, &size, nullptr); });
+  }
 
   std::vector<uint8_t> Bytes() const {
     return std::vector<uint8_t>(emitter_->getCode(), emitter_->getCode() + emitter_->getSize());
   }
 
-  GuestMemory memory_;
-  std::unique_ptr<GuestCpu> cpu_;
-  std::unique_ptr<X64Backend> backend_;
   XbyakAllocator allocator_;
   std::unique_ptr<X64Emitter> emitter_;
 };
@@ -100,16 +105,92 @@ TEST_F(EmitterTest, MissingVariantFailsTheFunctionWithBothLines) {
   b->reg_index = 1;
   eq->reg_index = 0;
   void* code = nullptr;
-  size_t size = 0;
   bool ok = true;
-  std::string log = Logged([&] {
-    ok = emitter_->Emit(nullptr, &builder, 0, nullptr, &code, &size, nullptr);
-  });
+  std::string log = EmitLogged(&builder, &ok, &code);
   EXPECT_FALSE(ok);
   EXPECT_EQ(code, nullptr);
   EXPECT_NE(log.find("No sequence match for variant compare_eq"), std::string::npos) << log;
   EXPECT_NE(log.find("Unable to process HIR opcode compare_eq"), std::string::npos) << log;
   EXPECT_EQ(emitter_->getSize(), 0u);
+}
+
+// A branch to a label no block defines cannot be resolved: Xbyak's error
+// fails that translation with a log line and leaves the emitter usable.
+TEST_F(EmitterTest, AssemblerErrorFailsTheTranslation) {
+  hir::HIRBuilder builder;
+  hir::HIRLabel* nowhere = builder.CreateLabel();
+  builder.Branch(nowhere);
+  void* code = nullptr;
+  bool ok = true;
+  std::string log = EmitLogged(&builder, &ok, &code);
+  EXPECT_FALSE(ok);
+  EXPECT_NE(log.find("code generation for 00000000 failed"), std::string::npos) << log;
+  hir::HIRBuilder empty;
+  EmitLogged(&empty, &ok, &code);
+  EXPECT_TRUE(ok);
+  EXPECT_NE(code, nullptr);
+}
+
+struct OperandCase {
+  const char* name;
+  HIRTypeCode type;
+  bool src1_constant, src2_constant;
+  uint8_t constant_slots;
+  // Host register numbers (register index 1 is r12 or xmm7, index 0 rbx or
+  // xmm6), or kOperandIsConstant / kOperandFails.
+  int src1_reg, src2_reg;
+};
+
+// Constants reach a body only in the slots its table row names; elsewhere
+// they are loaded into r11 (integers) or xmm3/xmm4 (slots 1/2). Values
+// without a register and a second integer constant for r11 fail.
+TEST_F(EmitterTest, OperandLoadingPlacesConstantsTheBodyDoesNotTake) {
+  using detail::kOperandFails;
+  using detail::kOperandIsConstant;
+  const OperandCase cases[] = {
+      {"registers", HIRTypeCode::I32, false, false, kConstNone, 12, 3},
+      {"taken_constant", HIRTypeCode::I32, false, true, kConstSrc2, 12, kOperandIsConstant},
+      {"int_constant_to_r11", HIRTypeCode::I64, true, false, kConstSrc2, 11, 3},
+      {"two_int_constants_for_r11", HIRTypeCode::I32, true, true, kConstNone, 11, kOperandFails},
+      {"keep_src1", HIRTypeCode::I64, true, true, kConstSrc1 | kConstSrc2 | kConstKeepSrc1,
+       kOperandIsConstant, 11},
+      {"keep_src2", HIRTypeCode::I64, true, true, kConstSrc1 | kConstSrc2 | kConstKeepSrc2, 11,
+       kOperandIsConstant},
+      {"float_constants_to_xmm3_xmm4", HIRTypeCode::F64, true, true, kConstNone, 3, 4},
+      {"vector_register_and_constant", HIRTypeCode::V128, false, true, kConstNone, 7, 4},
+      {"float_register", HIRTypeCode::F32, false, false, kConstNone, 7, 6},
+  };
+  for (const OperandCase& c : cases) {
+    hir::HIRBuilder builder;
+    hir::HIRValue* a = builder.NewValue(c.type);
+    hir::HIRValue* b = builder.NewValue(c.type);
+    a->reg_index = 1;
+    b->reg_index = 0;
+    if (c.src1_constant) a->flags |= hir::kHIRValueConstant;
+    if (c.src2_constant) b->flags |= hir::kHIRValueConstant;
+    hir::HIRInstruction* add =
+        builder.AppendInstruction(hir::HIROpcode::Add, 0, builder.NewValue(c.type));
+    add->SetSrc1(a);
+    add->SetSrc2(b);
+    int r11_users = 0;
+    SequenceOperandKind kind = static_cast<SequenceOperandKind>(4 + static_cast<uint32_t>(c.type));
+    int reg1 = detail::PlaceValueOperand(*emitter_, add, 1, kind, c.constant_slots, &r11_users);
+    int reg2 = detail::PlaceValueOperand(*emitter_, add, 2, kind, c.constant_slots, &r11_users);
+    EXPECT_EQ(reg1, c.src1_reg) << c.name;
+    EXPECT_EQ(reg2, c.src2_reg) << c.name;
+    emitter_->reset();
+  }
+  // A value without a register cannot be emitted.
+  hir::HIRBuilder builder;
+  hir::HIRValue* loose = builder.NewValue(HIRTypeCode::I32);
+  loose->reg_index = -1;
+  hir::HIRInstruction* neg =
+      builder.AppendInstruction(hir::HIROpcode::Neg, 0, builder.NewValue(HIRTypeCode::I32));
+  neg->SetSrc1(loose);
+  int r11_users = 0;
+  EXPECT_EQ(detail::PlaceValueOperand(*emitter_, neg, 1, SequenceOperandKind::I32, kConstSrc1,
+                                      &r11_users),
+            detail::kOperandFails);
 }
 
 struct TrapCase {
@@ -139,8 +220,8 @@ TEST_F(EmitterTest, StoreImm64UsesOneStoreOnlyForSignExtendedValues) {
   const struct {
     uint64_t value;
     size_t stores;
-  } cases[] = {{0xFFFFFFFF80000000ull, 1}, {0x0000000080000000ull, 2}, {5, 1},
-               {0x0000000100000000ull, 2}};
+  } cases[] = {
+      {0xFFFFFFFF80000000ull, 1}, {0x0000000080000000ull, 2}, {5, 1}, {0x0000000100000000ull, 2}};
   for (const auto& c : cases) {
     emitter_->EmitStoreImm64(emitter_->rcx + 0x100, c.value);
     std::vector<uint8_t> code = Bytes();
@@ -152,7 +233,7 @@ TEST_F(EmitterTest, StoreImm64UsesOneStoreOnlyForSignExtendedValues) {
 
 // Constant loads never touch the frame, and keep every bit (-0.0 too).
 TEST_F(EmitterTest, ConstantLoadsKeepTheirBits) {
-  using LoadFn = __attribute__((ms_abi)) void (*)(vec128_s* out);
+  using LoadFn = __attribute__((ms_abi)) void (*)(vec128_s * out);
   struct Case {
     const char* name;
     void (*load)(X64Emitter& e);

@@ -1,14 +1,18 @@
 // HIR built by hand for a few guest addresses runs through the real passes,
 // the x64 backend, GuestCpu::ObtainFunction and Function::Invoke.
 
+#include <execinfo.h>
+#include <gflags/gflags.h>
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "calvora/cpu/backend/assembler.h"
 #include "calvora/cpu/backend/x64/x64_backend.h"
@@ -22,6 +26,8 @@
 #include "calvora/cpu/hir/hir_builder.h"
 #include "calvora/cpu/runner_utils.h"
 #include "calvora/memory/memory.h"
+
+DECLARE_bool(enable_haswell_instructions);
 
 namespace cvr::cpu::backend::x64 {
 namespace {
@@ -64,6 +70,8 @@ struct BuiltinCall {
   void* arg0 = nullptr;
   void* arg1 = nullptr;
   uintptr_t frame_mod16 = 99;
+  int generated_frames = 0;        // backtrace frames inside the code cache
+  bool host_frames_after = false;  // and host frames beyond them
 };
 
 __attribute__((ms_abi)) __attribute__((noinline)) void RecordBuiltin(GuestContext* context,
@@ -75,6 +83,16 @@ __attribute__((ms_abi)) __attribute__((noinline)) void RecordBuiltin(GuestContex
   // The saved frame pointer lies 8 below the entry rsp, which is 8 mod 16
   // after a call from an aligned frame.
   seen->frame_mod16 = reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) % 16;
+  // The host unwinder walks through CallHostThunk, the function and
+  // EnterGuestThunk back into the test.
+  void* frames[64];
+  int count = backtrace(frames, 64);
+  for (int i = 0; i < count; ++i) {
+    auto ip = reinterpret_cast<uintptr_t>(frames[i]);
+    bool generated = ip - X64CodeCache::kGeneratedCodeBase < X64CodeCache::kGeneratedCodeSize;
+    if (generated) ++seen->generated_frames;
+    if (!generated && seen->generated_frames > 0) seen->host_frames_after = true;
+  }
   context->r[30] += 1;
 }
 
@@ -87,13 +105,22 @@ class TestService : public TranslationService {
   bool DefineGlobalLockBuiltins() override {
     builtin = cpu_->AddBuiltin("RecordBuiltin", &RecordBuiltin, builtin_call_,
                                reinterpret_cast<void*>(uintptr_t{0x1234}));
-    return builtin != nullptr;
+    unbound = cpu_->AddBuiltin("Unbound", nullptr, nullptr, nullptr);
+    return builtin != nullptr && unbound != nullptr;
   }
 
   bool TranslateFunction(GuestFunction* function, TranslationFlags flags) override {
     auto it = recipes_->find(function->address());
     if (it == recipes_->end()) return false;
     ++translations[function->address()];
+    if (flags & 0x40) {
+      // A trace block with counters for 16 guest instructions.
+      trace_blocks.emplace_back(sizeof(FunctionTraceData) / 8 + 16, 0);
+      auto* trace = reinterpret_cast<FunctionTraceData*>(trace_blocks.back().data());
+      trace->start_address = function->address();
+      trace->end_address = function->address() + 15 * 4;
+      function->set_trace_data(trace);
+    }
     HIRBuilder builder;
     it->second(builder, *this);
     compiler::PassRunner runner(cpu_);
@@ -109,7 +136,9 @@ class TestService : public TranslationService {
   Function* FunctionAt(uint32_t address) { return cpu_->RegisterInOwningModule(address); }
 
   BuiltinFunction* builtin = nullptr;
+  BuiltinFunction* unbound = nullptr;  // no handler
   std::map<uint32_t, int> translations;
+  std::vector<std::vector<uint64_t>> trace_blocks;
 
  private:
   std::map<uint32_t, Recipe>* recipes_;
@@ -121,13 +150,21 @@ void AddToRegister(HIRBuilder& b, int reg, int64_t amount) {
   b.StoreContext(R(reg), b.Add(v, b.LoadConstantInt64(amount)));
 }
 
+// call_indirect to lr with the return check: leaves when lr is the
+// function's own return address.
+void ReturnThroughLr(HIRBuilder& b) {
+  b.CallIndirect(b.LoadContext(offsetof(GuestContext, lr), HIRTypeCode::I64),
+                 hir::kHIRCallReturnCheck);
+}
+
 void SetRegister(HIRBuilder& b, int reg, int64_t value) {
   b.StoreContext(R(reg), b.LoadConstantInt64(value));
 }
 
-class EndToEndTest : public ::testing::Test {
+class EndToEndTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
+    FLAGS_enable_haswell_instructions = GetParam();
     ASSERT_EQ(memory_.MapAddressSpace(), 0);
     GuestCpuFactories factories;
     factories.make_frontend = [this](GuestCpu* cpu) -> std::unique_ptr<TranslationService> {
@@ -150,6 +187,7 @@ class EndToEndTest : public ::testing::Test {
     thread_.reset();
     cpu_.reset();
     GuestCpu::ResetFactories();
+    FLAGS_enable_haswell_instructions = true;
   }
 
   // Obtains and runs the function; false when it cannot be obtained.
@@ -177,7 +215,7 @@ class EndToEndTest : public ::testing::Test {
 // through its slot and LateBindThunk, which translates it; afterwards the
 // slot holds the callee's code. (A call ends its block, and the code after
 // it is the caller's epilog.)
-TEST_F(EndToEndTest, CallBindsLateAndReturnsIntoTheCaller) {
+TEST_P(EndToEndTest, CallBindsLateAndReturnsIntoTheCaller) {
   recipes_[0x80000000] = [](HIRBuilder& b, TestService& s) {
     AddToRegister(b, 3, 1);
     b.Call(s.FunctionAt(0x80000100));
@@ -199,15 +237,14 @@ TEST_F(EndToEndTest, CallBindsLateAndReturnsIntoTheCaller) {
 // return address: the callee's return check finds it there and leaves.
 // (Through a plain call the callee would get 0 and call lr, which no
 // module owns.)
-TEST_F(EndToEndTest, TailCallHandsOnTheCallersReturnAddress) {
+TEST_P(EndToEndTest, TailCallHandsOnTheCallersReturnAddress) {
   recipes_[0x80000200] = [](HIRBuilder& b, TestService& s) {
     SetRegister(b, 6, 1);
     b.Call(s.FunctionAt(0x80000300), hir::kHIRCallTail);
   };
   recipes_[0x80000300] = [](HIRBuilder& b, TestService&) {
     SetRegister(b, 7, 2);
-    b.CallIndirect(b.LoadContext(offsetof(GuestContext, lr), HIRTypeCode::I64),
-                   hir::kHIRCallReturnCheck);
+    ReturnThroughLr(b);
   };
   context()->lr = kReturnAddress;
   ASSERT_TRUE(Run(0x80000200));
@@ -216,11 +253,10 @@ TEST_F(EndToEndTest, TailCallHandsOnTheCallersReturnAddress) {
 }
 
 // An indirect call to the function's own return address is a return.
-TEST_F(EndToEndTest, ReturnCheckLeavesInsteadOfCalling) {
+TEST_P(EndToEndTest, ReturnCheckLeavesInsteadOfCalling) {
   recipes_[0x80000400] = [](HIRBuilder& b, TestService&) {
     SetRegister(b, 8, 5);
-    b.CallIndirect(b.LoadContext(offsetof(GuestContext, lr), HIRTypeCode::I64),
-                   hir::kHIRCallReturnCheck);
+    ReturnThroughLr(b);
   };
   context()->lr = kReturnAddress;
   ASSERT_TRUE(Run(0x80000400));
@@ -229,7 +265,7 @@ TEST_F(EndToEndTest, ReturnCheckLeavesInsteadOfCalling) {
 
 // Builtins run through CallHostThunk with their two arguments, on an
 // aligned stack whatever the caller's frame size.
-TEST_F(EndToEndTest, BuiltinRunsThroughCallHostThunkFromFramesOfEverySize) {
+TEST_P(EndToEndTest, BuiltinRunsThroughCallHostThunkFromFramesOfEverySize) {
   const std::vector<std::vector<HIRTypeCode>> frames = {
       {}, {HIRTypeCode::I8}, {HIRTypeCode::I8, HIRTypeCode::V128, HIRTypeCode::I64}};
   uint32_t address = 0x80000500;
@@ -244,12 +280,32 @@ TEST_F(EndToEndTest, BuiltinRunsThroughCallHostThunkFromFramesOfEverySize) {
     EXPECT_EQ(builtin_call_.arg0, &builtin_call_);
     EXPECT_EQ(builtin_call_.arg1, reinterpret_cast<void*>(uintptr_t{0x1234}));
     EXPECT_EQ(builtin_call_.frame_mod16, 0u) << locals.size() << " locals";
+    EXPECT_EQ(builtin_call_.generated_frames, 3);  // thunk, function, entry thunk
+    EXPECT_TRUE(builtin_call_.host_frames_after);
     address += 0x10;
   }
   EXPECT_EQ(context()->r[30], 3u);
 }
 
-TEST_F(EndToEndTest, LoadClockReadsTheThreadClock) {
+// A builtin without a handler is an undefined extern: logged, and the
+// guest goes on.
+TEST_P(EndToEndTest, UndefinedExternIsLoggedAndSkipped) {
+  recipes_[0x80000580] = [](HIRBuilder& b, TestService& s) {
+    SetRegister(b, 12, 4);
+    b.CallExtern(s.unbound);
+  };
+  ::testing::internal::CaptureStderr();
+  bool ran = Run(0x80000580);
+  std::string log = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(context()->r[12], 4u);
+  char expected[64];
+  std::snprintf(expected, sizeof(expected), "undefined extern call to %.8X Unbound",
+                service_->unbound->address());
+  EXPECT_NE(log.find(expected), std::string::npos) << log;
+}
+
+TEST_P(EndToEndTest, LoadClockReadsTheThreadClock) {
   recipes_[0x80000600] = [](HIRBuilder& b, TestService&) {
     b.StoreContext(R(10), b.LoadClock());
     b.Return();
@@ -260,7 +316,7 @@ TEST_F(EndToEndTest, LoadClockReadsTheThreadClock) {
 
 // Trap type 0 logs and carries on (no debugger is attached): the function
 // returns.
-TEST_F(EndToEndTest, TrapLogsAndGoesOn) {
+TEST_P(EndToEndTest, TrapLogsAndGoesOn) {
   recipes_[0x80000700] = [](HIRBuilder& b, TestService&) {
     SetRegister(b, 9, 3);
     b.Trap(0);
@@ -276,7 +332,7 @@ TEST_F(EndToEndTest, TrapLogsAndGoesOn) {
 // Eight values live at once need more registers than the five the
 // allocator has: some go through frame locals, from rsp+104 (0x68). The
 // machine-code listing shows it.
-TEST_F(EndToEndTest, SpilledValuesSurvive) {
+TEST_P(EndToEndTest, SpilledValuesSurvive) {
   recipes_[0x80000800] = [](HIRBuilder& b, TestService&) {
     b.SourceOffset(0x80000800);
     HIRValue* v[8];
@@ -303,20 +359,59 @@ TEST_F(EndToEndTest, SpilledValuesSurvive) {
   EXPECT_NE(listing.find("[rsp + 0x68]"), std::string::npos) << listing;
 }
 
-TEST_F(EndToEndTest, FunctionThatCannotBeTranslatedIsNotObtained) {
+// Trace flags: each call counts, keeps the caller's return address in a
+// ring of four and marks the thread (id 0x100: bit 0, the id's low six
+// bits, not bit 256 beyond the mask); each guest instruction counts.
+TEST_P(EndToEndTest, TraceCodeCountsCallsAndInstructions) {
+  recipes_[0x80000C00] = [](HIRBuilder& b, TestService&) {
+    b.SourceOffset(0x80000C00);
+    AddToRegister(b, 3, 1);
+    b.SourceOffset(0x80000C08);
+    AddToRegister(b, 3, 1);
+    b.Return();
+  };
+  cpu_->set_translation_flags(0xC0);
+  ASSERT_TRUE(Run(0x80000C00));
+  ASSERT_TRUE(Run(0x80000C00));
+  auto* function = dynamic_cast<GuestFunction*>(cpu_->ObtainFunction(0x80000C00));
+  const FunctionTraceData* trace = function->trace_data();
+  ASSERT_NE(trace, nullptr);
+  EXPECT_EQ(trace->call_count, 2u);
+  EXPECT_EQ(trace->thread_mask, 1u);
+  EXPECT_EQ(trace->recent_return_addresses[0], 0u);
+  EXPECT_EQ(trace->recent_return_addresses[1], kReturnAddress);
+  EXPECT_EQ(trace->recent_return_addresses[2], kReturnAddress);
+  EXPECT_EQ(trace->recent_return_addresses[3], 0u);
+  const auto* counters = reinterpret_cast<const uint64_t*>(trace + 1);
+  EXPECT_EQ(counters[0], 2u);
+  EXPECT_EQ(counters[1], 0u);
+  EXPECT_EQ(counters[2], 2u);
+  EXPECT_EQ(context()->r[3], 4u);
+}
+
+TEST_P(EndToEndTest, FunctionThatCannotBeTranslatedIsNotObtained) {
   EXPECT_EQ(cpu_->ObtainFunction(0x80000900), nullptr);  // no recipe
 }
 
 // A call to an address no module owns stops on the failure stub's ud2
-// with a log line, instead of jumping to nothing.
-TEST_F(EndToEndTest, CallToAnAddressNoModuleOwnsStopsTheCase) {
+// with a log line, instead of jumping to nothing: with the target in a
+// register, and as a constant (what the frontend emits for such a target),
+// which the operand loading puts into r11.
+TEST_P(EndToEndTest, CallToAnAddressNoModuleOwnsStopsTheCase) {
   GTEST_FLAG_SET(death_test_style, "fast");
   recipes_[0x80000A00] = [](HIRBuilder& b, TestService&) {
     b.CallIndirect(b.LoadContext(R(3), HIRTypeCode::I64));
   };
+  recipes_[0x80000B00] = [](HIRBuilder& b, TestService&) {
+    b.CallIndirect(b.LoadConstantUint64(kNoModuleAddress), hir::kHIRCallTail);
+  };
   context()->r[3] = kNoModuleAddress;
   EXPECT_DEATH(Run(0x80000A00), "HostResolveFunction: no code for 70000000");
+  EXPECT_DEATH(Run(0x80000B00), "HostResolveFunction: no code for 70000000");
 }
+
+INSTANTIATE_TEST_SUITE_P(Flags, EndToEndTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Haswell" : "Baseline"; });
 
 }  // namespace
 }  // namespace cvr::cpu::backend::x64

@@ -105,7 +105,9 @@ struct ValueOpBase {
     return base_reg().getIdx() == other.base_reg().getIdx();
   }
   // This operand lives in the register (of any width).
-  bool IsInRegister(const Xbyak::Reg& r) const { return !is_constant && base_reg().getIdx() == r.getIdx(); }
+  bool IsInRegister(const Xbyak::Reg& r) const {
+    return !is_constant && base_reg().getIdx() == r.getIdx();
+  }
 };
 
 template <typename T, SequenceOperandKind K, typename REG, typename CONST>
@@ -121,13 +123,21 @@ struct ValueOp : Op<T, K>, ValueOpBase {
   // The constant of the value in the record's type.
   CONST constant() const {
     const hir::HIRConstant& c = value->constant;
-    if constexpr (std::is_same_v<CONST, int8_t>) return c.i8;
-    else if constexpr (std::is_same_v<CONST, int16_t>) return c.i16;
-    else if constexpr (std::is_same_v<CONST, int32_t>) return c.i32;
-    else if constexpr (std::is_same_v<CONST, int64_t>) return c.i64;
-    else if constexpr (std::is_same_v<CONST, float>) return c.f32;
-    else if constexpr (std::is_same_v<CONST, double>) return c.f64;
-    else return c.v128;
+    if constexpr (std::is_same_v<CONST, int8_t>) {
+      return c.i8;
+    } else if constexpr (std::is_same_v<CONST, int16_t>) {
+      return c.i16;
+    } else if constexpr (std::is_same_v<CONST, int32_t>) {
+      return c.i32;
+    } else if constexpr (std::is_same_v<CONST, int64_t>) {
+      return c.i64;
+    } else if constexpr (std::is_same_v<CONST, float>) {
+      return c.f32;
+    } else if constexpr (std::is_same_v<CONST, double>) {
+      return c.f64;
+    } else {
+      return c.v128;
+    }
   }
 
   template <typename U>

@@ -5,7 +5,6 @@
 namespace cvr::cpu::backend::x64 {
 namespace {
 
-using hir::HIROpcode;
 using namespace testing;  // the harness
 using T = hir::HIRTypeCode;
 

@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "calvora/cpu/backend/x64/x64_test_harness.h"
+#include "calvora/cpu/function.h"
 
 namespace cvr::cpu::backend::x64 {
 namespace {
 
-using hir::HIRBuilder;
-using hir::HIROpcode;
-using hir::HIRValue;
 using namespace testing;  // the harness
 using T = hir::HIRTypeCode;
 
@@ -198,6 +196,94 @@ TEST_P(ControlSequenceTest, TrapsThatContinue) {
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->u8[0], kFellThrough);
   }
+}
+
+// Guest calls to translated code: the caller goes on after the call, a
+// tail call leaves with the callee, a false guard skips the call.
+TEST_P(ControlSequenceTest, CallsReturnIntoTheCaller) {
+  constexpr uint8_t kCalleeMark = 0x22;
+  X64Function* callee = harness_->Compile({}, [](HIRBuilder& b, const Values&) {
+    b.StoreContext(InstructionHarness::kResultOffset + 1,
+                   InstructionHarness::NewConstant(b, T::I8, Bits(kCalleeMark)));
+    return nullptr;
+  });
+  ASSERT_NE(callee, nullptr);
+  const struct {
+    const char* what;
+    bool guarded;
+    TestOperand cond;
+    uint16_t flags;
+    uint8_t caller_mark, callee_mark;
+  } cases[] = {
+      {"call", false, {}, 0, kFellThrough, kCalleeMark},
+      {"tail call", false, {}, hir::kHIRCallTail, testing::kResultFill, kCalleeMark},
+      {"call_true taken", true, Reg(T::I64, 1ull << 40, 1), 0, kFellThrough, kCalleeMark},
+      {"call_true skipped", true, Reg(T::F32, 0, 3), 0, kFellThrough, testing::kResultFill},
+      {"tail call_true taken", true, Reg(T::F64, F64Bits(-0.0), 3), hir::kHIRCallTail,
+       testing::kResultFill, kCalleeMark},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TestOperand> sources;
+    if (c.guarded) sources.push_back(c.cond);
+    auto result = harness_->Run(sources, [&](HIRBuilder& b, const Values& s) {
+      if (c.guarded) {
+        b.CallTrue(s[0], callee, c.flags);
+      } else {
+        b.Call(callee, c.flags);
+      }
+      StoreMark(b, kFellThrough);
+      return nullptr;
+    });
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->u8[0], c.caller_mark);
+    EXPECT_EQ(result->u8[1], c.callee_mark);
+  }
+}
+
+struct BuiltinSeen {
+  int calls = 0;
+  GuestContext* context = nullptr;
+  void* arg1 = nullptr;
+};
+
+__attribute__((ms_abi)) void RecordBuiltin(GuestContext* context, void* arg0, void* arg1) {
+  auto* seen = static_cast<BuiltinSeen*>(arg0);
+  ++seen->calls;
+  seen->context = context;
+  seen->arg1 = arg1;
+}
+
+TEST_P(ControlSequenceTest, ExternCallRunsTheBuiltinAndGoesOn) {
+  BuiltinSeen seen;
+  BuiltinFunction builtin(nullptr, 0xFFFF0000);
+  builtin.SetupBuiltin(&RecordBuiltin, &seen, reinterpret_cast<void*>(uintptr_t{0x1234}));
+  auto result = harness_->Run({}, [&](HIRBuilder& b, const Values&) {
+    b.CallExtern(&builtin);
+    StoreMark(b, kFellThrough);
+    return nullptr;
+  });
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->u8[0], kFellThrough);
+  EXPECT_EQ(seen.calls, 1);
+  EXPECT_EQ(seen.context, &harness_->context());
+  EXPECT_EQ(seen.arg1, reinterpret_cast<void*>(uintptr_t{0x1234}));
+}
+
+// Annotations, hints and fences emit no effect of their own.
+TEST_P(ControlSequenceTest, AnnotationsAndFencesRunThrough) {
+  auto result = harness_->Run({Reg(T::I64, harness_->scratch_address(), 0)},
+                              [](HIRBuilder& b, const Values& s) {
+                                b.Comment("nothing to see");
+                                b.AppendInstruction(HIROpcode::Nop, 0);
+                                b.SourceOffset(0x82000010);
+                                b.Prefetch(s[0], 32);
+                                b.MemoryBarrier();
+                                StoreMark(b, kFellThrough);
+                                return nullptr;
+                              });
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->u8[0], kFellThrough);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, ControlSequenceTest, ::testing::Bool(), HaswellSettingName);

@@ -1,9 +1,206 @@
+// Scalar F32 and F64 arithmetic.
+
+#include <immintrin.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "calvora/cpu/backend/x64/x64_constants.h"
 #include "calvora/cpu/backend/x64/x64_emitter.h"
+#include "calvora/cpu/backend/x64/x64_seq_patterns.h"
 #include "calvora/cpu/backend/x64/x64_sequence_table.h"
 
 namespace cvr::cpu::backend::x64 {
+namespace {
 
-// No bodies yet: every variant of this family answers false.
-void BindFloatSequences(SequenceBinder& binder) { (void)binder; }
+using hir::HIROpcode;
+
+template <typename T>
+constexpr bool kIsF32 = std::is_same_v<T, F32Op>;
+
+// A NaN the host made from operands that are not NaNs is its own default
+// NaN with the sign set; the guest's has the sign clear. NaN operands come
+// through unchanged, so only that one pattern is rewritten. The common path
+// costs the compare and a branch over the fix-up.
+template <typename T>
+void FixDefaultNaN(X64Emitter& e, const Xbyak::Xmm& result) {
+  Xbyak::Label done;
+  if constexpr (kIsF32<T>) {
+    e.vucomiss(result, result);
+    e.jnp(done, e.T_NEAR);
+    e.vmovd(e.eax, result);
+    e.cmp(e.eax, 0xFFC00000);
+    e.jne(done, e.T_NEAR);
+    e.btr(e.eax, 31);
+    e.vmovd(result, e.eax);
+  } else {
+    e.vucomisd(result, result);
+    e.jnp(done, e.T_NEAR);
+    e.vmovq(e.rax, result);
+    e.mov(e.r8, 0xFFF8000000000000ull);
+    e.cmp(e.rax, e.r8);
+    e.jne(done, e.T_NEAR);
+    e.btr(e.rax, 63);
+    e.vmovq(result, e.rax);
+  }
+  e.L(done);
+}
+
+template <HIROpcode kOp, typename VI>
+bool ArithmeticBody(X64Emitter& e, const VI& i) {
+  using T = typename VI::DestType;
+  EmitThreeOperandVectorOp(e, i, [](X64Emitter& e, const auto& d, const auto& a, const auto& b) {
+    if constexpr (kOp == HIROpcode::Add) {
+      if constexpr (kIsF32<T>) e.vaddss(d, a, b); else e.vaddsd(d, a, b);
+    } else if constexpr (kOp == HIROpcode::Sub) {
+      if constexpr (kIsF32<T>) e.vsubss(d, a, b); else e.vsubsd(d, a, b);
+    } else if constexpr (kOp == HIROpcode::Mul) {
+      if constexpr (kIsF32<T>) e.vmulss(d, a, b); else e.vmulsd(d, a, b);
+    } else {
+      if constexpr (kIsF32<T>) e.vdivss(d, a, b); else e.vdivsd(d, a, b);
+    }
+  });
+  FixDefaultNaN<T>(e, i.dest.reg);
+  return true;
+}
+
+template <typename VI>
+bool NegBody(X64Emitter& e, const VI& i) {
+  if constexpr (kIsF32<typename VI::DestType>) {
+    e.vxorps(i.dest.reg, i.src1.reg, e.ConstantAddress(VcSignBitF32));
+  } else {
+    e.vxorpd(i.dest.reg, i.src1.reg, e.ConstantAddress(VcSignBitF64));
+  }
+  return true;
+}
+
+template <typename VI>
+bool AbsBody(X64Emitter& e, const VI& i) {
+  const bool single = kIsF32<typename VI::DestType>;
+  e.vpand(i.dest.reg, i.src1.reg, e.ConstantAddress(single ? VcAbsMaskF32 : VcAbsMaskF64));
+  return true;
+}
+
+template <typename VI>
+bool SqrtBody(X64Emitter& e, const VI& i) {
+  using T = typename VI::DestType;
+  if constexpr (kIsF32<T>) {
+    e.vsqrtss(i.dest.reg, i.dest.reg, i.src1.reg);
+  } else {
+    e.vsqrtsd(i.dest.reg, i.dest.reg, i.src1.reg);
+  }
+  FixDefaultNaN<T>(e, i.dest.reg);
+  return true;
+}
+
+// The host's estimate; the F64 form estimates in single precision.
+template <typename VI>
+bool RSqrtBody(X64Emitter& e, const VI& i) {
+  const auto& d = i.dest.reg;
+  if constexpr (kIsF32<typename VI::DestType>) {
+    e.vrsqrtss(d, d, i.src1.reg);
+  } else {
+    e.vcvtsd2ss(d, d, i.src1.reg);
+    e.vrsqrtss(d, d, d);
+    e.vcvtss2sd(d, d, d);
+  }
+  return true;
+}
+
+// Fused multiply-add on hosts without the instruction: one rounding, as the
+// guest computes it.
+__attribute__((ms_abi)) __m128 FusedMulAddF32(void*, const float* a, const float* b,
+                                              const float* c) {
+  return _mm_set_ss(std::fma(*a, *b, *c));
+}
+__attribute__((ms_abi)) __m128 FusedMulSubF32(void*, const float* a, const float* b,
+                                              const float* c) {
+  return _mm_set_ss(std::fma(*a, *b, -*c));
+}
+__attribute__((ms_abi)) __m128 FusedMulAddF64(void*, const double* a, const double* b,
+                                              const double* c) {
+  return _mm_castpd_ps(_mm_set_sd(std::fma(*a, *b, *c)));
+}
+__attribute__((ms_abi)) __m128 FusedMulSubF64(void*, const double* a, const double* b,
+                                              const double* c) {
+  return _mm_castpd_ps(_mm_set_sd(std::fma(*a, *b, -*c)));
+}
+
+// dest = src1 * src2 +/- src3 with a single rounding.
+template <bool kAdd, typename VI>
+bool MulAddBody(X64Emitter& e, const VI& i) {
+  using T = typename VI::DestType;
+  const auto& d = i.dest.reg;
+  const Xbyak::Xmm& a = i.src1.reg;
+  const Xbyak::Xmm& b = i.src2.reg;
+  const Xbyak::Xmm& c = i.src3.reg;
+  if (e.IsFeatureEnabled(kX64EmitFma)) {
+    auto f213 = [&](const Xbyak::Xmm& x, const Xbyak::Xmm& y) {
+      if constexpr (kIsF32<T>) {
+        if (kAdd) e.vfmadd213ss(d, x, y); else e.vfmsub213ss(d, x, y);
+      } else {
+        if (kAdd) e.vfmadd213sd(d, x, y); else e.vfmsub213sd(d, x, y);
+      }
+    };
+    if (i.dest == i.src1) {
+      f213(b, c);
+    } else if (i.dest == i.src2) {
+      f213(a, c);
+    } else if (i.dest == i.src3) {
+      if constexpr (kIsF32<T>) {
+        if (kAdd) e.vfmadd231ss(d, a, b); else e.vfmsub231ss(d, a, b);
+      } else {
+        if (kAdd) e.vfmadd231sd(d, a, b); else e.vfmsub231sd(d, a, b);
+      }
+    } else {
+      e.vmovaps(d, a);
+      f213(b, c);
+    }
+  } else {
+    static const Xbyak::Reg64 kArgs[3] = {Xbyak::util::r8, Xbyak::util::r9, Xbyak::util::r10};
+    const Xbyak::Xmm* sources[3] = {&a, &b, &c};
+    for (int n = 0; n < 3; ++n) e.lea(kArgs[n], e.SpillXmm(n, *sources[n]));
+    const void* helper;
+    if constexpr (kIsF32<T>) {
+      helper = kAdd ? reinterpret_cast<const void*>(&FusedMulAddF32)
+                    : reinterpret_cast<const void*>(&FusedMulSubF32);
+    } else {
+      helper = kAdd ? reinterpret_cast<const void*>(&FusedMulAddF64)
+                    : reinterpret_cast<const void*>(&FusedMulSubF64);
+    }
+    e.EmitHostCall(helper);
+    e.vmovaps(d, e.xmm0);
+  }
+  FixDefaultNaN<T>(e, d);
+  return true;
+}
+
+template <typename T>
+using Binary = VariantInstr<T, T, T>;
+template <typename T>
+using Unary = VariantInstr<T, T>;
+template <typename T>
+using Ternary = VariantInstr<T, T, T, T>;
+
+template <typename T>
+void BindWidth(SequenceBinder& binder) {
+  binder.Bind(HIROpcode::Add, &ArithmeticBody<HIROpcode::Add, Binary<T>>);
+  binder.Bind(HIROpcode::Sub, &ArithmeticBody<HIROpcode::Sub, Binary<T>>);
+  binder.Bind(HIROpcode::Mul, &ArithmeticBody<HIROpcode::Mul, Binary<T>>);
+  binder.Bind(HIROpcode::Div, &ArithmeticBody<HIROpcode::Div, Binary<T>>);
+  binder.Bind(HIROpcode::Neg, &NegBody<Unary<T>>);
+  binder.Bind(HIROpcode::Abs, &AbsBody<Unary<T>>);
+  binder.Bind(HIROpcode::Sqrt, &SqrtBody<Unary<T>>);
+  binder.Bind(HIROpcode::RSqrt, &RSqrtBody<Unary<T>>);
+  binder.Bind(HIROpcode::MulAdd, &MulAddBody<true, Ternary<T>>);
+  binder.Bind(HIROpcode::MulSub, &MulAddBody<false, Ternary<T>>);
+}
+
+}  // namespace
+
+void BindFloatSequences(SequenceBinder& binder) {
+  BindWidth<F32Op>(binder);
+  BindWidth<F64Op>(binder);
+}
 
 }  // namespace cvr::cpu::backend::x64

@@ -9,9 +9,6 @@
 namespace cvr::cpu::backend::x64 {
 namespace {
 
-using hir::HIRBuilder;
-using hir::HIROpcode;
-using hir::HIRValue;
 using namespace testing;  // the harness
 using T = hir::HIRTypeCode;
 

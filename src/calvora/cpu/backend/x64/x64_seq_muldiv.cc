@@ -1,9 +1,188 @@
+// Integer multiply (low half), multiply-high and divide. The high halves
+// and the dividends live in rdx:rax, so every form that touches rdx reloads
+// the memory base afterwards, and a divisor in rcx reloads the context.
+
 #include "calvora/cpu/backend/x64/x64_emitter.h"
+#include "calvora/cpu/backend/x64/x64_seq_patterns.h"
+#include "calvora/cpu/backend/x64/x64_seq_scalar.h"
 #include "calvora/cpu/backend/x64/x64_sequence_table.h"
 
 namespace cvr::cpu::backend::x64 {
+namespace {
 
-// No bodies yet: every variant of this family answers false.
-void BindMulDivSequences(SequenceBinder& binder) { (void)binder; }
+using hir::HIROpcode;
+
+// The rdx-side register of the width (dl, dx, edx, rdx) and the rcx one.
+template <typename OP>
+typename OP::RegType HighReg() {
+  return typename OP::RegType(Xbyak::Operand::RDX);
+}
+template <typename OP>
+typename OP::RegType DivisorReg() {
+  return typename OP::RegType(Xbyak::Operand::RCX);
+}
+
+template <typename OP>
+void LoadAccumulator(X64Emitter& e, const OP& op) {
+  if (op.is_constant) {
+    e.mov(Accumulator<OP>(), MovImmediate(op));
+  } else {
+    e.mov(Accumulator<OP>(), op.reg);
+  }
+}
+
+// Low half of the product. The two-operand imul leaves rdx alone; bytes go
+// through al, which has no such form.
+template <typename VI>
+bool MulBody(X64Emitter& e, const VI& i) {
+  using T = typename VI::DestType;
+  if constexpr (std::is_same_v<T, I8Op>) {
+    const I8Op& k = i.src1.is_constant ? i.src1 : i.src2;
+    const I8Op& r = i.src1.is_constant ? i.src2 : i.src1;
+    const I8Op& other = i.src1.is_constant ? i.src1 : i.src2;
+    if (k.is_constant) {
+      LoadAccumulator(e, k);
+      e.mul(r.reg);
+    } else {
+      LoadAccumulator(e, i.src1);
+      e.mul(other.reg);
+    }
+    e.mov(i.dest.reg, e.al);
+    return true;
+  } else {
+    EmitCommutativeIntegerOp(e, i, [](X64Emitter& e, const auto& d, const auto& s) {
+      if constexpr (std::is_integral_v<std::remove_cvref_t<decltype(s)>>) {
+        e.imul(d, d, static_cast<int>(s));
+      } else {
+        e.imul(d, s);
+      }
+    });
+    return true;
+  }
+}
+
+template <typename VI>
+bool MulHiBody(X64Emitter& e, const VI& i) {
+  using T = typename VI::DestType;
+  const bool is_unsigned = (i.instr->flags & hir::kHIRArithmeticUnsigned) != 0;
+  auto multiply = [&](const auto& operand) {
+    if (is_unsigned) {
+      e.mul(operand);
+    } else {
+      e.imul(operand);
+    }
+  };
+  if (i.src2.is_constant) {
+    LoadAccumulator(e, i.src1);
+    e.mov(HighReg<T>(), MovImmediate(i.src2));
+    multiply(HighReg<T>());
+  } else {
+    LoadAccumulator(e, i.src1);
+    multiply(i.src2.reg);
+  }
+  if constexpr (std::is_same_v<T, I8Op>) {
+    // ah cannot be named next to a REX register: widen it first.
+    e.movzx(e.eax, e.ah);
+    e.mov(i.dest.reg, e.al);
+  } else {
+    e.mov(i.dest.reg, HighReg<T>());
+  }
+  e.EmitReloadMembase();
+  return true;
+}
+
+// Quotient only. A zero divisor skips the division (the result is then
+// undefined, as the guest's is); the most negative value divided by -1,
+// which faults on the host, gives the negated (wrapped) dividend.
+template <typename VI>
+bool DivBody(X64Emitter& e, const VI& i) {
+  using T = typename VI::DestType;
+  const bool is_unsigned = (i.instr->flags & hir::kHIRArithmeticUnsigned) != 0;
+  const auto a = Accumulator<T>();
+  auto load_dividend = [&]() {
+    if constexpr (std::is_same_v<T, I8Op>) {
+      if (i.src1.is_constant) {
+        const int8_t v = i.src1.constant();
+        e.mov(e.ax, is_unsigned ? uint16_t(uint8_t(v)) : uint16_t(int16_t(v)));
+      } else if (is_unsigned) {
+        e.movzx(e.ax, i.src1.reg);
+      } else {
+        e.movsx(e.ax, i.src1.reg);
+      }
+    } else {
+      LoadAccumulator(e, i.src1);
+      if (is_unsigned) {
+        e.xor_(e.edx, e.edx);
+      } else if constexpr (std::is_same_v<T, I16Op>) {
+        e.cwd();
+      } else if constexpr (std::is_same_v<T, I32Op>) {
+        e.cdq();
+      } else {
+        e.cqo();
+      }
+    }
+  };
+  auto divide = [&](const auto& divisor) {
+    if (is_unsigned) {
+      e.div(divisor);
+    } else {
+      e.idiv(divisor);
+    }
+  };
+  e.inLocalLabel();
+  Xbyak::Label skip;
+  bool loaded_rcx = false;
+  if (i.src2.is_constant) {
+    const int64_t divisor = static_cast<int64_t>(i.src2.constant());
+    if (divisor == -1 && !is_unsigned) {
+      LoadAccumulator(e, i.src1);
+      e.neg(a);
+    } else if (divisor != 0) {
+      e.mov(DivisorReg<T>(), MovImmediate(i.src2));
+      loaded_rcx = true;
+      load_dividend();
+      divide(DivisorReg<T>());
+    }
+  } else {
+    e.test(i.src2.reg, i.src2.reg);
+    e.jz(skip, e.T_NEAR);
+    if (!is_unsigned) {
+      Xbyak::Label normal;
+      e.cmp(i.src2.reg, -1);
+      e.jne(normal, e.T_SHORT);
+      LoadAccumulator(e, i.src1);
+      e.neg(a);
+      e.jmp(skip, e.T_NEAR);
+      e.L(normal);
+    }
+    load_dividend();
+    divide(i.src2.reg);
+  }
+  e.L(skip);
+  e.outLocalLabel();
+  e.mov(i.dest.reg, a);
+  if (loaded_rcx) e.EmitReloadContext();
+  e.EmitReloadMembase();
+  return true;
+}
+
+template <typename T>
+using Binary = VariantInstr<T, T, T>;
+
+template <typename T>
+void BindWidth(SequenceBinder& binder) {
+  binder.Bind(HIROpcode::Mul, &MulBody<Binary<T>>);
+  binder.Bind(HIROpcode::MulHi, &MulHiBody<Binary<T>>);
+  binder.Bind(HIROpcode::Div, &DivBody<Binary<T>>);
+}
+
+}  // namespace
+
+void BindMulDivSequences(SequenceBinder& binder) {
+  BindWidth<I8Op>(binder);
+  BindWidth<I16Op>(binder);
+  BindWidth<I32Op>(binder);
+  BindWidth<I64Op>(binder);
+}
 
 }  // namespace cvr::cpu::backend::x64

@@ -35,21 +35,6 @@ inline Xbyak::Xmm Source(X64Emitter& e, const V128Op& op, const Xbyak::Xmm& scra
   return scratch;
 }
 
-// dest = op(a, b): a constant src1 goes into xmm0 and stands for it, else a
-// constant src2 does.
-template <typename EmitFn>
-void ThreeOperand(X64Emitter& e, const V128Op& dest, const V128Op& a, const V128Op& b,
-                  EmitFn emit) {
-  Xbyak::Xmm x = a.reg;
-  Xbyak::Xmm y = b.reg;
-  if (a.is_constant) {
-    x = Source(e, a, e.xmm0);
-  } else if (b.is_constant) {
-    y = Source(e, b, e.xmm0);
-  }
-  emit(dest.reg, x, y);
-}
-
 // Stores the operands in scratch slots 0, 1, 2 (constants through xmm0),
 // points r8, r9, r10 at them, calls the helper and moves its result to dest.
 inline void CallHelper(X64Emitter& e, HelperFn helper, const Xbyak::Xmm& dest,

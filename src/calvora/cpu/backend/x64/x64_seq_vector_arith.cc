@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "calvora/cpu/backend/x64/x64_emitter.h"
+#include "calvora/cpu/backend/x64/x64_seq_patterns.h"
 #include "calvora/cpu/backend/x64/x64_seq_vector.h"
 #include "calvora/cpu/backend/x64/x64_sequence_table.h"
 
@@ -74,7 +75,7 @@ __attribute__((ms_abi)) __m128i EmulateVectorAverageS32(void*, const vec128_s* a
 // dest = op(a, b) through xmm1, with the default-NaN fix-up.
 template <typename EmitFn>
 void FloatBinary(X64Emitter& e, const V2& i, EmitFn emit) {
-  vec::ThreeOperand(e, i.dest, i.src1, i.src2, [&](auto d, auto a, auto b) {
+  EmitThreeOperandVectorOp(e, i, [&](X64Emitter&, Xbyak::Xmm d, Xbyak::Xmm a, Xbyak::Xmm b) {
     emit(xmm1, a, b);
     vec::FixGeneratedNaNs(e, xmm1, {a, b});
     e.vmovaps(d, xmm1);
@@ -166,7 +167,7 @@ bool DotProduct(X64Emitter& e, const VariantInstr<F32Op, V128Op, V128Op>& i) {
 // chosen afterwards.
 template <bool kMax>
 bool FloatMaxMin(X64Emitter& e, const V2& i) {
-  vec::ThreeOperand(e, i.dest, i.src1, i.src2, [&](auto d, auto a, auto b) {
+  EmitThreeOperandVectorOp(e, i, [&](X64Emitter&, Xbyak::Xmm d, Xbyak::Xmm a, Xbyak::Xmm b) {
     if (kMax) {
       e.vmaxps(xmm1, a, b);
       e.vmaxps(xmm2, b, a);
@@ -203,7 +204,7 @@ bool VectorAverage(X64Emitter& e, const V2& i) {
   }
   if (type != HIRTypeCode::I8 && type != HIRTypeCode::I16) return false;
   const bool bytes = type == HIRTypeCode::I8;
-  vec::ThreeOperand(e, i.dest, i.src1, i.src2, [&](auto d, auto a, auto b) {
+  EmitThreeOperandVectorOp(e, i, [&](X64Emitter&, Xbyak::Xmm d, Xbyak::Xmm a, Xbyak::Xmm b) {
     if (is_unsigned) {
       bytes ? e.vpavgb(d, a, b) : e.vpavgw(d, a, b);
       return;
@@ -225,7 +226,7 @@ bool VectorMaxMin(X64Emitter& e, const V2& i) {
   if (type != HIRTypeCode::I8 && type != HIRTypeCode::I16 && type != HIRTypeCode::I32) {
     return false;
   }
-  vec::ThreeOperand(e, i.dest, i.src1, i.src2, [&](auto d, auto a, auto b) {
+  EmitThreeOperandVectorOp(e, i, [&](X64Emitter&, Xbyak::Xmm d, Xbyak::Xmm a, Xbyak::Xmm b) {
     switch (type) {
       case HIRTypeCode::I8:
         if (kMax) is_unsigned ? e.vpmaxub(d, a, b) : e.vpmaxsb(d, a, b);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "calvora/cpu/backend/x64/x64_emitter.h"
+#include "calvora/cpu/backend/x64/x64_seq_patterns.h"
 #include "calvora/cpu/backend/x64/x64_seq_vector.h"
 #include "calvora/cpu/backend/x64/x64_sequence_table.h"
 
@@ -96,7 +97,7 @@ template <HIROpcode kOp>
 bool VectorCompareSigned(X64Emitter& e, const V3& i) {
   const HIRTypeCode type = CompareType(i);
   if (!IsCompareType(type)) return false;
-  vec::ThreeOperand(e, i.dest, i.src1, i.src2, [&](auto d, auto a, auto b) {
+  EmitThreeOperandVectorOp(e, i, [&](X64Emitter&, Xbyak::Xmm d, Xbyak::Xmm a, Xbyak::Xmm b) {
     if constexpr (kOp == HIROpcode::VectorCompareEq) EmitEqual(e, type, d, a, b);
     if constexpr (kOp == HIROpcode::VectorCompareSgt) EmitGreater(e, type, d, a, b);
     if constexpr (kOp == HIROpcode::VectorCompareSge) EmitGreaterOrEqual(e, type, d, a, b);
@@ -138,7 +139,7 @@ bool VectorAddSub(X64Emitter& e, const V3& i) {
   if (type == HIRTypeCode::I32 && saturate) {
     if (kSub && is_unsigned) {
       // Clamps at 0: max(a, b) - b.
-      vec::ThreeOperand(e, i.dest, i.src1, i.src2, [&](auto d, auto a, auto b) {
+      EmitThreeOperandVectorOp(e, i, [&](X64Emitter&, Xbyak::Xmm d, Xbyak::Xmm a, Xbyak::Xmm b) {
         e.vpmaxud(xmm1, a, b);
         e.vpsubd(d, xmm1, b);
       });
@@ -152,7 +153,7 @@ bool VectorAddSub(X64Emitter& e, const V3& i) {
   }
   if (type == HIRTypeCode::F32) {
     // The saturate and unsigned flags play no part for floats.
-    vec::ThreeOperand(e, i.dest, i.src1, i.src2, [&](auto d, auto a, auto b) {
+    EmitThreeOperandVectorOp(e, i, [&](X64Emitter&, Xbyak::Xmm d, Xbyak::Xmm a, Xbyak::Xmm b) {
       kSub ? e.vsubps(xmm1, a, b) : e.vaddps(xmm1, a, b);
       vec::FixGeneratedNaNs(e, xmm1, {a, b});
       e.vmovaps(d, xmm1);
@@ -160,7 +161,7 @@ bool VectorAddSub(X64Emitter& e, const V3& i) {
     return true;
   }
   bool handled = true;
-  vec::ThreeOperand(e, i.dest, i.src1, i.src2, [&](auto d, auto a, auto b) {
+  EmitThreeOperandVectorOp(e, i, [&](X64Emitter&, Xbyak::Xmm d, Xbyak::Xmm a, Xbyak::Xmm b) {
     switch (type) {
       case HIRTypeCode::I8:
         if (!saturate) kSub ? e.vpsubb(d, a, b) : e.vpaddb(d, a, b);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "calvora/cpu/backend/x64/x64_emitter.h"
+#include "calvora/cpu/backend/x64/x64_seq_patterns.h"
 #include "calvora/cpu/backend/x64/x64_seq_vector.h"
 #include "calvora/cpu/backend/x64/x64_sequence_table.h"
 
@@ -83,7 +84,7 @@ HelperFn LaneHelper(HIRTypeCode type) {
 
 template <HIROpcode kOp>
 bool Logic(X64Emitter& e, const V2& i) {
-  ThreeOperand(e, i.dest, i.src1, i.src2, [&](auto d, auto a, auto b) {
+  EmitThreeOperandVectorOp(e, i, [&](X64Emitter&, Xbyak::Xmm d, Xbyak::Xmm a, Xbyak::Xmm b) {
     if constexpr (kOp == HIROpcode::And) e.vpand(d, a, b);
     if constexpr (kOp == HIROpcode::Or) e.vpor(d, a, b);
     if constexpr (kOp == HIROpcode::Xor) e.vpxor(d, a, b);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "calvora/cpu/backend/x64/x64_test_harness.h"
+#include "calvora/cpu/backend/x64/x64_vector_test_values.h"
 
 namespace cvr::cpu::backend::x64 {
 namespace {
@@ -17,22 +18,14 @@ using testing::HaswellSettingTest;
 using testing::InstructionHarness;
 using testing::Reg;
 using testing::TestOperand;
+using testing::V;
+using testing::W;
 using T = hir::HIRTypeCode;
 
-// Four guest words, word 0 first, each as the guest reads it.
-vec128_s W(uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3) {
-  vec128_s v;
-  v.u32[0] = w0;
-  v.u32[1] = w1;
-  v.u32[2] = w2;
-  v.u32[3] = w3;
-  return v;
-}
 vec128_s Splat(uint32_t w) { return W(w, w, w, w); }
 uint32_t F(float f) { return std::bit_cast<uint32_t>(f); }
 vec128_s Floats(float a, float b, float c, float d) { return W(F(a), F(b), F(c), F(d)); }
 
-TestOperand V(vec128_s bits, int reg) { return Reg(T::V128, bits, reg); }
 TestOperand VC(vec128_s bits) { return Const(T::V128, bits); }
 
 constexpr uint32_t kQNaN = 0x7FC00000;  // the architecture's default NaN
@@ -226,6 +219,164 @@ const std::vector<VectorCase> kCompareCases = {
      testing::Bits(0)},
 };
 
+
+// -- Float and integer lane arithmetic -------------------------------------------
+
+uint16_t VectorMinMaxFlags(T type, bool is_unsigned) {
+  return uint16_t(uint16_t(type) << 8 | (is_unsigned ? 4 : 0));
+}
+
+const std::vector<VectorCase> kArithCases = {
+    {"mul makes the default NaN from 0 * infinity", HIROpcode::Mul, 0, T::V128, 0,
+     {V(W(F(2), F(0), F(kInf), kNaN1), 0), V(Floats(3, kInf, 0, 1), 1)},
+     W(F(6), kQNaN, kQNaN, 0x7FC00001)},
+    {"mul by a constant", HIROpcode::Mul, 0, T::V128, 1,
+     {V(Floats(1, 2, 3, 4), 1), VC(Splat(F(2)))}, Floats(2, 4, 6, 8)},
+    {"div", HIROpcode::Div, 0, T::V128, 2, {V(Floats(1, 0, -1, 6), 0), V(Floats(4, 0, 0, 3), 1)},
+     W(F(0.25f), kQNaN, F(-kInf), F(2))},
+    {"div of a constant", HIROpcode::Div, 0, T::V128, 0,
+     {VC(Splat(F(1))), V(Floats(4, 2, 0.5f, -8), 0)}, Floats(0.25f, 0.5f, 2, -0.125f)},
+    {"neg flips only the sign", HIROpcode::Neg, 0, T::V128, 0,
+     {V(W(F(0), F(-1), kQNaN, F(kInf)), 0)}, W(0x80000000, F(1), 0xFFC00000, F(-kInf))},
+    {"abs clears only the sign", HIROpcode::Abs, 0, T::V128, 1,
+     {V(W(0x80000000, F(-3), 0xFFC00001, F(2)), 0)}, W(0, F(3), 0x7FC00001, F(2))},
+    {"sqrt of a negative number is the default NaN", HIROpcode::Sqrt, 0, T::V128, 1,
+     {V(W(F(4), F(-1), 0x80000000, F(kInf)), 1)}, W(F(2), kQNaN, 0x80000000, F(kInf))},
+    {"pow2", HIROpcode::Pow2, 0, T::V128, 2, {V(W(F(3), F(-kInf), F(0), kQNaN), 0)},
+     W(F(8), F(0), F(1), kQNaN)},
+    {"log2 of a negative number is the default NaN", HIROpcode::Log2, 0, T::V128, 2,
+     {V(Floats(8, 0, -1, 1), 0)}, W(F(3), F(-kInf), kQNaN, F(0))},
+    {"mul_add with a constant addend", HIROpcode::MulAdd, 0, T::V128, 0,
+     {V(Floats(2, 3, 0, 1), 0), V(Floats(3, 4, kInf, 1), 1), VC(Splat(F(1)))},
+     W(F(7), F(13), kQNaN, F(2))},
+    {"mul_add into the addend's register", HIROpcode::MulAdd, 0, T::V128, 2,
+     {V(Floats(2, 3, 0, 1), 0), V(Floats(3, 4, 5, 1), 1), V(Floats(1, -12, 0.5f, -1), 2)},
+     Floats(7, 0, 0.5f, 0)},
+    {"mul_sub", HIROpcode::MulSub, 0, T::V128, 1,
+     {V(Floats(2, 3, 0, 1), 0), V(Floats(3, 4, kInf, 1), 1), V(Splat(F(1)), 2)},
+     W(F(5), F(11), kQNaN, F(0))},
+    {"dot_product_3 ignores word 3", HIROpcode::DotProduct3, 0, T::F32, 0,
+     {V(Floats(1, 2, 3, 100), 0), V(Floats(4, 5, 6, 100), 1)}, testing::Bits(F(32))},
+    {"dot_product_4", HIROpcode::DotProduct4, 0, T::F32, 0,
+     {V(Floats(1, 2, 3, 4), 0), V(Floats(1, -1, 1, 0.5f), 1)}, testing::Bits(F(4))},
+    {"max: NaNs quieted, src1's first; +0 over -0", HIROpcode::Max, 0, T::V128, 0,
+     {V(W(kNaN1, F(1), 0x80000000, 0), 0), V(W(F(1), 0x7F800002, 0, 0x80000000), 1)},
+     W(0x7FC00001, 0x7FC00002, 0, 0)},
+    {"min: -0 under +0 either way; both NaN gives src1's", HIROpcode::Min, 0, T::V128, 1,
+     {V(W(0x7F800003, F(-2), 0x80000000, 0), 0), V(W(0x7FC00004, F(3), 0, 0x80000000), 1)},
+     W(0x7FC00003, F(-2), 0x80000000, 0x80000000)},
+    {"max of a constant", HIROpcode::Max, 0, T::V128, 1,
+     {VC(Floats(1, -1, 0, 5)), V(Floats(2, -2, -0.0f, 4), 1)}, Floats(2, -1, 0, 5)},
+    {"average unsigned bytes", HIROpcode::VectorAverage, 0 | kUns, T::V128, 0,
+     {V(W(0xFF000102, 0, 0, 0), 0), V(W(0x00000203, 0, 0, 0), 1)}, W(0x80000203, 0, 0, 0)},
+    {"average signed bytes rounds up", HIROpcode::VectorAverage, 0, T::V128, 1,
+     {V(W(0xFFFF7F80, 0, 0, 0), 0), V(W(0x00FE7F80, 0, 0, 0), 1)}, W(0x00FF7F80, 0, 0, 0)},
+    {"average signed halfwords", HIROpcode::VectorAverage, 1, T::V128, 2,
+     {V(W(0xFFFF7FFF, 0x80008000, 0, 0), 0), VC(W(0x00007FFF, 0x8000FFFF, 0, 0))},
+     W(0x00007FFF, 0x8000C000, 0, 0)},
+    {"average unsigned words", HIROpcode::VectorAverage, 2 | kUns, T::V128, 0,
+     {V(W(0xFFFFFFFF, 0, 1, 2), 0), V(W(0xFFFFFFFF, 1, 1, 5), 1)}, W(0xFFFFFFFF, 1, 1, 4)},
+    {"average signed words", HIROpcode::VectorAverage, 2, T::V128, 0,
+     {V(W(0xFFFFFFFF, 0xFFFFFFFF, 0x7FFFFFFF, 0), 0), V(W(0, 0xFFFFFFFE, 0x7FFFFFFF, 0), 1)},
+     W(0, 0xFFFFFFFF, 0x7FFFFFFF, 0)},
+    {"vector_max unsigned halfwords", HIROpcode::VectorMax, VectorMinMaxFlags(T::I16, true),
+     T::V128, 0, {V(W(0x80000001, 0, 0, 0), 0), V(W(0x00010002, 0, 0, 0), 1)},
+     W(0x80000002, 0, 0, 0)},
+    {"vector_max signed halfwords", HIROpcode::VectorMax, VectorMinMaxFlags(T::I16, false),
+     T::V128, 0, {V(W(0x80000001, 0, 0, 0), 0), V(W(0x00010002, 0, 0, 0), 1)},
+     W(0x00010002, 0, 0, 0)},
+    {"vector_min unsigned words", HIROpcode::VectorMin, VectorMinMaxFlags(T::I32, true),
+     T::V128, 1, {V(W(0xFFFFFFFF, 5, 0, 0), 0), V(W(0, 6, 0, 0), 1)}, W(0, 5, 0, 0)},
+    {"vector_min signed bytes", HIROpcode::VectorMin, VectorMinMaxFlags(T::I8, false), T::V128,
+     2, {V(W(0x80FF0102, 0, 0, 0), 0), V(W(0x7F000201, 0, 0, 0), 1)}, W(0x80FF0101, 0, 0, 0)},
+    {"round toward zero", HIROpcode::Round, 0, T::V128, 0, {V(Floats(-1.5f, 2.5f, -0.5f, 1.5f), 0)},
+     Floats(-1, 2, -0.0f, 1)},
+    {"round to nearest", HIROpcode::Round, 1, T::V128, 0, {V(Floats(-1.5f, 2.5f, -0.5f, 1.5f), 0)},
+     Floats(-2, 2, -0.0f, 2)},
+    {"round down", HIROpcode::Round, 2, T::V128, 0, {V(Floats(-1.5f, 2.5f, -0.5f, 1.5f), 0)},
+     Floats(-2, 2, -1, 1)},
+    {"round up", HIROpcode::Round, 3, T::V128, 0, {V(Floats(-1.5f, 2.5f, -0.5f, 1.5f), 0)},
+     Floats(-1, 3, -0.0f, 2)},
+    {"signed words to floats", HIROpcode::VectorConvertI2F, 0, T::V128, 0,
+     {V(W(0xFFFFFFFF, 1, 0x80000000, 0x7FFFFFFF), 0)}, Floats(-1, 1, -2147483648.0f, 2147483648.0f)},
+    {"unsigned words to floats", HIROpcode::VectorConvertI2F, 4, T::V128, 1,
+     {V(W(0xFFFFFFFF, 1, 0x80000000, 0x00FFFFFF), 1)},
+     Floats(4294967296.0f, 1, 2147483648.0f, 16777215.0f)},
+    {"floats to signed words saturate", HIROpcode::VectorConvertF2I, 8, T::V128, 0,
+     {V(Floats(3e9f, -3e9f, -1.5f, 2.7f), 0)}, W(0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 2)},
+    {"floats to signed words: NaN gives 0", HIROpcode::VectorConvertF2I, 8, T::V128, 1,
+     {V(W(kQNaN, F(2147483648.0f), F(-2147483648.0f), F(-kInf)), 0)},
+     W(0, 0x7FFFFFFF, 0x80000000, 0x80000000)},
+    {"floats to unsigned words saturate", HIROpcode::VectorConvertF2I, 12, T::V128, 0,
+     {V(Floats(5e9f, -1, 3e9f, 2147483648.0f), 0)}, W(0xFFFFFFFF, 0, 3000000000u, 0x80000000)},
+    {"floats to unsigned words: NaN gives 0", HIROpcode::VectorConvertF2I, 12, T::V128, 2,
+     {V(W(kQNaN, F(4294967040.0f), F(0.5f), F(kInf)), 0)}, W(0, 0xFFFFFF00, 0, 0xFFFFFFFF)},
+};
+
+// -- Logic, shifts, select -----------------------------------------------------------
+
+const std::vector<VectorCase> kLogicCases = {
+    {"and with a zero constant", HIROpcode::And, 0, T::V128, 0, {V(kBytes, 0), VC(Splat(0))},
+     Splat(0)},
+    {"or", HIROpcode::Or, 0, T::V128, 1, {V(W(0xF0F0F0F0, 1, 0, 0), 0), V(W(0x0F0F0F0F, 2, 0, 0), 1)},
+     W(0xFFFFFFFF, 3, 0, 0)},
+    {"xor with itself", HIROpcode::Xor, 0, T::V128, 0, {V(kBytes, 0), V(kBytes, 0)}, Splat(0)},
+    {"xor with a constant first", HIROpcode::Xor, 0, T::V128, 2,
+     {VC(Splat(0xFFFF0000)), V(kBytes, 2)}, W(0xFFFE0203, 0xFBFA0607, 0xF7F60A0B, 0xF3F20E0F)},
+    {"not", HIROpcode::Not, 0, T::V128, 0, {V(W(0, 0xFFFFFFFF, 0x12345678, 1), 1)},
+     W(0xFFFFFFFF, 0, 0xEDCBA987, 0xFFFFFFFE)},
+    {"byte_swap reverses each word", HIROpcode::ByteSwap, 0, T::V128, 0, {V(kBytes, 0)},
+     W(0x03020100, 0x07060504, 0x0B0A0908, 0x0F0E0D0C)},
+    {"shl carries a bit into the byte before", HIROpcode::Shl, 0, T::V128, 0,
+     {V(W(0x00800000, 0, 0, 0x80), 0), Const(T::I8, 1)}, W(0x01000000, 0, 0, 0x100 & 0xFFFFFFFF)},
+    {"shl by 8 shifts by 0", HIROpcode::Shl, 0, T::V128, 1, {V(kBytes, 0), Reg(T::I8, 8, 0)},
+     kBytes},
+    {"shr carries a bit into the byte after", HIROpcode::Shr, 0, T::V128, 2,
+     {V(W(0x00000001, 0, 0, 0x03), 0), Reg(T::I8, 1, 1)}, W(0, 0x80000000, 0, 0x01)},
+    {"vector_shl bytes", HIROpcode::VectorShl, 0, T::V128, 0,
+     {V(Splat(0x01010101), 0), V(Splat(0x00010708), 1)}, Splat(0x01028001)},
+    {"vector_shl halfwords by a uniform constant", HIROpcode::VectorShl, 1, T::V128, 1,
+     {V(Splat(0x00010002), 0), VC(Splat(0x00030003))}, Splat(0x00080010)},
+    {"vector_shl halfwords by differing counts", HIROpcode::VectorShl, 1, T::V128, 1,
+     {V(Splat(0x00010002), 0), VC(W(0x00030003, 0x00030003, 0x00030003, 0x00030014))},
+     W(0x00080010, 0x00080010, 0x00080010, 0x00080020)},
+    {"vector_shl words", HIROpcode::VectorShl, 2, T::V128, 2,
+     {V(Splat(0x00000001), 0), V(W(0, 31, 32, 33), 1)}, W(1, 0x80000000, 1, 2)},
+    {"vector_shl words by a uniform constant", HIROpcode::VectorShl, 2, T::V128, 0,
+     {V(W(1, 2, 3, 4), 0), VC(Splat(36))}, W(16, 32, 48, 64)},
+    {"vector_shr words by a uniform constant", HIROpcode::VectorShr, 2, T::V128, 0,
+     {V(Splat(0x80000000), 0), VC(Splat(31))}, Splat(1)},
+    {"vector_shr halfwords", HIROpcode::VectorShr, 1, T::V128, 2,
+     {V(Splat(0x80008000), 0), V(W(0x0001000F, 0x00100011, 0, 0), 1)},
+     W(0x40000001, 0x80004000, 0x80008000, 0x80008000)},
+    {"vector_sha words: a count of 40 shifts by 8", HIROpcode::VectorSha, 2, T::V128, 1,
+     {V(W(0x80000000, 0x80000000, 0x40000000, 0xFFFFFFF0), 0), V(W(40, 0, 1, 31), 1)},
+     W(0xFF800000, 0x80000000, 0x20000000, 0xFFFFFFFF)},
+    {"vector_sha bytes", HIROpcode::VectorSha, 0, T::V128, 0,
+     {V(W(0x80804040, 0, 0, 0), 0), V(W(0x01070109, 0, 0, 0), 1)}, W(0xC0FF2020, 0, 0, 0)},
+    {"vector_rotate_left words into src1's register", HIROpcode::VectorRotateLeft, 2, T::V128,
+     0, {V(W(0x80000001, 0x12345678, 1, 0xF0000000), 0), V(W(1, 4, 0, 36), 1)},
+     W(3, 0x23456781, 1, 0x0000000F)},
+    {"vector_rotate_left words into the counts' register", HIROpcode::VectorRotateLeft, 2,
+     T::V128, 1, {V(W(0x80000001, 0x12345678, 1, 0xF0000000), 0), V(W(1, 4, 0, 36), 1)},
+     W(3, 0x23456781, 1, 0x0000000F)},
+    {"vector_rotate_left bytes", HIROpcode::VectorRotateLeft, 0, T::V128, 2,
+     {V(W(0x81818181, 0, 0, 0), 0), V(W(0x01000809, 0, 0, 0), 1)}, W(0x03818103, 0, 0, 0)},
+    {"select by a non-zero byte takes src2", HIROpcode::Select, 0, T::V128, 0,
+     {Reg(T::I8, 0x80, 0), V(Splat(0x11111111), 1), V(Splat(0x22222222), 2)},
+     Splat(0x11111111)},
+    {"select by a zero byte takes src3", HIROpcode::Select, 0, T::V128, 1,
+     {Reg(T::I8, 0, 0), V(Splat(0x11111111), 1), V(Splat(0x22222222), 2)}, Splat(0x22222222)},
+    {"select by a mask", HIROpcode::Select, 0, T::V128, 0,
+     {V(W(0xFFFFFFFF, 0, 0xF0F0F0F0, 0), 0), V(Splat(0x11111111), 1), V(Splat(0x22222222), 2)},
+     W(0x22222222, 0x11111111, 0x21212121, 0x11111111)},
+    {"is_true of one set bit", HIROpcode::IsTrue, 0, T::I8, 0, {V(W(0, 0, 0, 1), 0)},
+     testing::Bits(1)},
+    {"is_false of zero", HIROpcode::IsFalse, 0, T::I8, 1, {V(Splat(0), 0)}, testing::Bits(1)},
+    {"is_false of a set bit", HIROpcode::IsFalse, 0, T::I8, 1, {V(W(0x80000000, 0, 0, 0), 0)},
+     testing::Bits(0)},
+};
+
 class VectorSequenceTest : public HaswellSettingTest {};
 
 TEST_P(VectorSequenceTest, ElementMoves) { RunCases(GetParam(), kElementCases); }
@@ -258,6 +409,30 @@ TEST_P(VectorSequenceTest, SwizzleMovesWholeWords) {
   }
 }
 TEST_P(VectorSequenceTest, ComparesAddsAndSubtracts) { RunCases(GetParam(), kCompareCases); }
+TEST_P(VectorSequenceTest, LaneArithmetic) { RunCases(GetParam(), kArithCases); }
+TEST_P(VectorSequenceTest, LogicShiftsAndSelect) { RunCases(GetParam(), kLogicCases); }
+
+// The estimate is within the architecture's bound of 1/4096 of 1/sqrt(x);
+// zero, infinity and NaN keep their exact answers.
+TEST_P(VectorSequenceTest, ReciprocalSquareRootEstimate) {
+  InstructionHarness harness(GetParam());
+  ASSERT_TRUE(harness.ready());
+  const float inputs[] = {2, 0.25f, 3, 1e-10f, 7e30f, 1.5f, 1000, 0.1f};
+  for (size_t n = 0; n < std::size(inputs); n += 4) {
+    auto result = harness.RunInstruction(HIROpcode::RSqrt, 0, T::V128, 0,
+                                         {V(Floats(inputs[n], inputs[n + 1], inputs[n + 2],
+                                                   inputs[n + 3]), 0)});
+    ASSERT_TRUE(result.has_value());
+    for (int k = 0; k < 4; ++k) {
+      const double exact = 1.0 / std::sqrt(double(inputs[n + k]));
+      EXPECT_LE(std::fabs(result->f32[k] - exact) / exact, 1.0 / 4096) << inputs[n + k];
+    }
+  }
+  auto special = harness.RunInstruction(HIROpcode::RSqrt, 0, T::V128, 1,
+                                        {V(W(0, F(kInf), F(-1), kNaN1), 0)});
+  ASSERT_TRUE(special.has_value());
+  EXPECT_TRUE(*special == W(F(kInf), 0, kQNaN, 0x7FC00001));
+}
 
 INSTANTIATE_TEST_SUITE_P(Flags, VectorSequenceTest, ::testing::Bool(), HaswellSettingName);
 

@@ -20,7 +20,9 @@
 //     constants. In every other slot the common operand loading first puts
 //     it into r11 (integer slots) or xmm3/xmm4/xmm5 (XMM slots 1/2/3), so
 //     the body sees a register there. A non-constant value without a host
-//     register fails the instruction before the body runs.
+//     register fails the instruction before the body runs. A body that
+//     takes constants in other slots changes its row's constant_slots in
+//     kVariantTable (kConstKeepSrc1/2: at most one of two sources).
 //  Scratch for bodies: rax, r8-r10, xmm0-xmm2 (rcx and rdx restored before
 //  the body ends: EmitReloadContext, EmitReloadMembase).
 
@@ -132,19 +134,19 @@ class SequenceBinder {
 };
 
 // One per family file. Each binds its bodies; unbound entries stay empty.
-void BindControlSequences(SequenceBinder& binder);         // x64_seq_control.cc
-void BindMemorySequences(SequenceBinder& binder);          // x64_seq_memory.cc
-void BindAddSequences(SequenceBinder& binder);             // x64_seq_add.cc
-void BindConvertSequences(SequenceBinder& binder);         // x64_seq_convert.cc
-void BindCompareSequences(SequenceBinder& binder);         // x64_seq_compare.cc
-void BindMinMaxSequences(SequenceBinder& binder);          // x64_seq_minmax.cc
-void BindMulDivSequences(SequenceBinder& binder);          // x64_seq_muldiv.cc
-void BindLogicSequences(SequenceBinder& binder);           // x64_seq_logic.cc
-void BindShiftSequences(SequenceBinder& binder);           // x64_seq_shift.cc
-void BindFloatSequences(SequenceBinder& binder);           // x64_seq_float.cc
-void BindVectorCompareSequences(SequenceBinder& binder);   // x64_seq_vector_compare.cc
-void BindVectorArithSequences(SequenceBinder& binder);     // x64_seq_vector_arith.cc
-void BindVectorElementSequences(SequenceBinder& binder);   // x64_seq_vector_element.cc
-void BindPackSequences(SequenceBinder& binder);            // x64_seq_pack.cc
+void BindControlSequences(SequenceBinder& binder);        // x64_seq_control.cc
+void BindMemorySequences(SequenceBinder& binder);         // x64_seq_memory.cc
+void BindAddSequences(SequenceBinder& binder);            // x64_seq_add.cc
+void BindConvertSequences(SequenceBinder& binder);        // x64_seq_convert.cc
+void BindCompareSequences(SequenceBinder& binder);        // x64_seq_compare.cc
+void BindMinMaxSequences(SequenceBinder& binder);         // x64_seq_minmax.cc
+void BindMulDivSequences(SequenceBinder& binder);         // x64_seq_muldiv.cc
+void BindLogicSequences(SequenceBinder& binder);          // x64_seq_logic.cc
+void BindShiftSequences(SequenceBinder& binder);          // x64_seq_shift.cc
+void BindFloatSequences(SequenceBinder& binder);          // x64_seq_float.cc
+void BindVectorCompareSequences(SequenceBinder& binder);  // x64_seq_vector_compare.cc
+void BindVectorArithSequences(SequenceBinder& binder);    // x64_seq_vector_arith.cc
+void BindVectorElementSequences(SequenceBinder& binder);  // x64_seq_vector_element.cc
+void BindPackSequences(SequenceBinder& binder);           // x64_seq_pack.cc
 
 }  // namespace cvr::cpu::backend::x64

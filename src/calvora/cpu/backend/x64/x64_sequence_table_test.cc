@@ -102,7 +102,9 @@ TEST(SequenceTableTest, OperandEquality) {
   const struct {
     int64_t value;
     bool fits;
-  } imm_cases[] = {{INT32_MAX, true}, {INT32_MIN, true}, {int64_t{INT32_MAX} + 1, false},
+  } imm_cases[] = {{INT32_MAX, true},
+                   {INT32_MIN, true},
+                   {int64_t{INT32_MAX} + 1, false},
                    {int64_t{INT32_MIN} - 1, false}};
   for (const auto& c : imm_cases) {
     big.constant.i64 = c.value;

@@ -38,7 +38,10 @@ DECLARE_bool(enable_haswell_instructions);
 
 namespace cvr::cpu::backend::x64::testing {
 
+using hir::HIRBuilder;
+using hir::HIROpcode;
 using hir::HIRTypeCode;
+using hir::HIRValue;
 // The loaded sources handed to a test's build function, in operand order.
 using Values = std::vector<hir::HIRValue*>;
 
@@ -125,13 +128,14 @@ class InstructionHarness {
   }
 
   // Loads the sources, lets `build` append the code under test, stores the
-  // value it answers (when not null) into the result slot and runs it all.
-  // Null when the backend refused to assemble it. Sources that name the
-  // same register are one value: they must hold the same bits.
-  std::optional<vec128_s> Run(const std::vector<TestOperand>& sources, const Build& build) {
+  // value it answers (when not null) into the result slot and assembles it
+  // all into a function that lives as long as the harness. Null when the
+  // backend refused it. Sources that name the same register are one value:
+  // they must hold the same bits.
+  X64Function* Compile(const std::vector<TestOperand>& sources, const Build& build) {
     if (!ready_) {
       ADD_FAILURE() << "harness not set up";
-      return std::nullopt;
+      return nullptr;
     }
     hir::HIRBuilder builder;
     builder.StartBlock();
@@ -162,15 +166,27 @@ class InstructionHarness {
     if (result) builder.StoreContext(kResultOffset, result);
 
     auto function = std::make_unique<X64Function>(nullptr, 0);
-    if (!assembler_->Assemble(function.get(), &builder, 0, nullptr)) return std::nullopt;
+    if (!assembler_->Assemble(function.get(), &builder, 0, nullptr)) return nullptr;
+    functions_.push_back(std::move(function));
+    return functions_.back().get();
+  }
+
+  // Runs a compiled function on the context and answers the result slot.
+  vec128_s Execute(X64Function* function) {
     std::memset(&context_->v[3], kResultFill, sizeof(vec128_s));
     context_->virtual_membase = memory_.virtual_membase();
     context_->physical_membase = memory_.physical_membase();
     context_->cpu = cpu_.get();
     context_->global_lock = &GetGlobalLock();
     backend_->enter_guest_thunk()(function->CodeStart(), context_.get(), kReturnAddress);
-    functions_.push_back(std::move(function));
     return context_->v[3];
+  }
+
+  // Compile and Execute.
+  std::optional<vec128_s> Run(const std::vector<TestOperand>& sources, const Build& build) {
+    X64Function* function = Compile(sources, build);
+    if (!function) return std::nullopt;
+    return Execute(function);
   }
 
   // dest (of `dest_type`, in register `dest_reg`) = opcode(sources).

@@ -69,38 +69,41 @@ void* X64ThunkEmitter::EmitEnterGuestThunk() {
   return CommitToCache(frame);
 }
 
-void* X64ThunkEmitter::EmitCallHostThunk() {
-  UnwindFrame frame;
+// rcx and rdx go to the caller's home slots, the rest into the frame.
+void X64ThunkEmitter::EmitThunkProlog(UnwindFrame* frame) {
   mov(qword[rsp + 16], rdx);
   mov(qword[rsp + 8], rcx);
-  Allocate(&frame, kThunkStackSize);
-  SaveNonvolatiles(&frame);
+  Allocate(frame, kThunkStackSize);
+  SaveNonvolatiles(frame);
+}
+
+void X64ThunkEmitter::EmitThunkEpilog() {
+  RestoreNonvolatiles();
+  add(rsp, kThunkStackSize);
+  mov(rcx, qword[rsp + 8]);
+  mov(rdx, qword[rsp + 16]);
+}
+
+void* X64ThunkEmitter::EmitCallHostThunk() {
+  UnwindFrame frame;
+  EmitThunkProlog(&frame);
   mov(rax, rdx);
   mov(rdx, r8);
   mov(r8, r9);
   mov(r9, r10);
   call(rax);
-  RestoreNonvolatiles();
-  add(rsp, kThunkStackSize);
-  mov(rcx, qword[rsp + 8]);
-  mov(rdx, qword[rsp + 16]);
+  EmitThunkEpilog();
   ret();
   return CommitToCache(frame);
 }
 
 void* X64ThunkEmitter::EmitLateBindThunk() {
   UnwindFrame frame;
-  mov(qword[rsp + 16], rdx);
-  mov(qword[rsp + 8], rcx);
-  Allocate(&frame, kThunkStackSize);
-  SaveNonvolatiles(&frame);
+  EmitThunkProlog(&frame);
   mov(rdx, rbx);
   mov(rax, reinterpret_cast<uint64_t>(&HostResolveFunction));
   call(rax);
-  RestoreNonvolatiles();
-  add(rsp, kThunkStackSize);
-  mov(rcx, qword[rsp + 8]);
-  mov(rdx, qword[rsp + 16]);
+  EmitThunkEpilog();
   jmp(rax);
   return CommitToCache(frame);
 }

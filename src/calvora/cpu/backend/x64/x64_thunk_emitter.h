@@ -8,7 +8,10 @@ namespace cvr::cpu::backend::x64 {
 // code cache with a frame description that names every saved register.
 class X64ThunkEmitter : public X64Emitter {
  public:
-  using X64Emitter::X64Emitter;
+  // The thunks are small: a page of buffer is plenty (it grows if not).
+  static constexpr size_t kThunkBufferSize = 4096;
+  X64ThunkEmitter(X64Backend* backend, XbyakAllocator* allocator)
+      : X64Emitter(backend, allocator, kThunkBufferSize) {}
   ~X64ThunkEmitter() override;
 
   // Host -> generated code: (code, context, return address). Saves the
@@ -27,6 +30,8 @@ class X64ThunkEmitter : public X64Emitter {
   void Allocate(UnwindFrame* frame, uint32_t bytes);
   void SaveNonvolatiles(UnwindFrame* frame);
   void RestoreNonvolatiles();
+  void EmitThunkProlog(UnwindFrame* frame);
+  void EmitThunkEpilog();
 };
 
 }  // namespace cvr::cpu::backend::x64

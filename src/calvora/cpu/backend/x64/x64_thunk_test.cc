@@ -1,14 +1,21 @@
+#include <gflags/gflags.h>
 #include <gtest/gtest.h>
 #include <xbyak/xbyak.h>
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <initializer_list>
 
 #include "calvora/cpu/backend/x64/x64_backend.h"
+#include "calvora/cpu/backend/x64/x64_backend_test_fixture.h"
 #include "calvora/cpu/backend/x64/x64_code_cache.h"
+#include "calvora/cpu/backend/x64/x64_emitter.h"
 #include "calvora/cpu/guest_context.h"
 #include "calvora/cpu/guest_cpu.h"
 #include "calvora/memory/memory.h"
+
+DECLARE_bool(enable_haswell_instructions);
 
 namespace cvr::cpu::backend::x64 {
 namespace {
@@ -49,6 +56,15 @@ class TestCode : public Xbyak::CodeGenerator {
       vmovq(Xbyak::Xmm(6 + i), rax);
     }
   }
+  // Code called with the context in rcx: r[5] = rsp % 16 at entry, then
+  // r[n] = each of `regs` in turn from r[6] on.
+  void RecordEntry(std::initializer_list<Xbyak::Reg64> regs) {
+    mov(rax, rsp);
+    and_(rax, 15);
+    mov(qword[rcx + offsetof(GuestContext, r) + 8 * 5], rax);
+    int n = 6;
+    for (const Xbyak::Reg64& reg : regs) mov(qword[rcx + offsetof(GuestContext, r) + 8 * n++], reg);
+  }
   void ClobberGprs() {
     for (int i = 0; i < kGprCount; ++i) mov(kNonvolatiles[i], ClobberValue(i));
   }
@@ -83,13 +99,32 @@ class TestCode : public Xbyak::CodeGenerator {
 
 using DriverFn = __attribute__((ms_abi)) void (*)(Observed* out);
 
-class ThunkTest : public ::testing::Test {
+// A host-side caller (ms_abi, the Observed record in rcx): sets the
+// sentinels, calls through rax after `setup`, runs `after` and stores what
+// it finds into the record.
+DriverFn BuildDriver(TestCode& driver, const std::function<void(TestCode&)>& setup,
+                     const std::function<void(TestCode&)>& after) {
+  driver.SaveAll();
+  driver.push(driver.rcx);
+  driver.sub(driver.rsp, 40);  // home area, keeps rsp 16-aligned at the call
+  driver.SetSentinels();
+  setup(driver);
+  driver.call(driver.rax);
+  after(driver);
+  driver.add(driver.rsp, 40);
+  driver.pop(driver.rcx);
+  driver.mov(driver.qword[driver.rcx + offsetof(Observed, result)], driver.rax);
+  driver.Store(driver.rcx);
+  driver.RestoreAll();
+  driver.ret();
+  return driver.Ready<DriverFn>();
+}
+
+class ThunkTest : public testing::BackendTest {
  protected:
   void SetUp() override {
-    ASSERT_EQ(memory_.MapAddressSpace(), 0);
-    cpu_ = std::make_unique<GuestCpu>(&memory_);
-    backend_ = std::make_unique<X64Backend>(cpu_.get());
-    ASSERT_TRUE(backend_->Initialize());
+    testing::BackendTest::SetUp();
+    if (HasFatalFailure()) return;
     std::memset(&context_, 0, sizeof(context_));
     context_.cpu = cpu_.get();
   }
@@ -98,12 +133,10 @@ class ThunkTest : public ::testing::Test {
     for (int i = 0; i < kGprCount; ++i) {
       EXPECT_EQ(seen.gpr[i], Sentinel(i)) << kNonvolatiles[i].toString();
     }
-    for (int i = 0; i < kXmmCount; ++i) EXPECT_EQ(seen.xmm[i], Sentinel(kGprCount + i)) << "xmm" << 6 + i;
+    for (int i = 0; i < kXmmCount; ++i)
+      EXPECT_EQ(seen.xmm[i], Sentinel(kGprCount + i)) << "xmm" << 6 + i;
   }
 
-  GuestMemory memory_;
-  std::unique_ptr<GuestCpu> cpu_;
-  std::unique_ptr<X64Backend> backend_;
   alignas(64) GuestContext context_;
 };
 
@@ -111,38 +144,29 @@ TEST_F(ThunkTest, EnterGuestThunkKeepsHostRegistersAndPassesContext) {
   // "Guest code": checks its entry registers, changes every register the
   // host keeps, and returns what it found in rcx and rdx.
   TestCode guest;
-  guest.mov(guest.rax, guest.rsp);
-  guest.and_(guest.rax, 15);
-  guest.mov(guest.qword[guest.rcx + offsetof(GuestContext, r) + 8 * 5], guest.rax);
-  guest.mov(guest.qword[guest.rcx + offsetof(GuestContext, r) + 8 * 4], guest.rdx);
+  guest.RecordEntry({guest.rdx});
   guest.Clobber();
   guest.mov(guest.rax, guest.rcx);
   guest.ret();
   void* guest_code = guest.Ready<void*>();
 
   TestCode driver;
-  driver.SaveAll();
-  driver.push(driver.rcx);
-  driver.sub(driver.rsp, 40);  // home area, keeps rsp 16-aligned at the call
-  driver.SetSentinels();
-  driver.mov(driver.rcx, reinterpret_cast<uint64_t>(guest_code));
-  driver.mov(driver.rdx, reinterpret_cast<uint64_t>(&context_));
-  driver.mov(driver.r8, 0xBCBCBCBCull);
-  driver.mov(driver.rax, reinterpret_cast<uint64_t>(backend_->enter_guest_thunk()));
-  driver.call(driver.rax);
-  driver.add(driver.rsp, 40);
-  driver.pop(driver.rcx);
-  driver.mov(driver.qword[driver.rcx + offsetof(Observed, result)], driver.rax);
-  driver.Store(driver.rcx);
-  driver.RestoreAll();
-  driver.ret();
+  DriverFn run = BuildDriver(
+      driver,
+      [&](TestCode& d) {
+        d.mov(d.rcx, reinterpret_cast<uint64_t>(guest_code));
+        d.mov(d.rdx, reinterpret_cast<uint64_t>(&context_));
+        d.mov(d.r8, 0xBCBCBCBCull);
+        d.mov(d.rax, reinterpret_cast<uint64_t>(backend_->enter_guest_thunk()));
+      },
+      [](TestCode&) {});
 
   Observed seen{};
-  driver.Ready<DriverFn>()(&seen);
+  run(&seen);
   ExpectSentinels(seen);
   EXPECT_EQ(seen.result, reinterpret_cast<uint64_t>(&context_));
-  EXPECT_EQ(context_.r[4], 0xBCBCBCBCull);
   EXPECT_EQ(context_.r[5], 8u);  // as after any call from an aligned frame
+  EXPECT_EQ(context_.r[6], 0xBCBCBCBCull);
 }
 
 // The host function breaks the convention on purpose: it changes every
@@ -150,12 +174,7 @@ TEST_F(ThunkTest, EnterGuestThunkKeepsHostRegistersAndPassesContext) {
 // an ms_abi function does) and reports its stack alignment.
 TEST_F(ThunkTest, CallHostThunkKeepsGeneratedCodeRegistersAndPassesArguments) {
   TestCode host;
-  host.mov(host.rax, host.rsp);
-  host.and_(host.rax, 15);
-  host.mov(host.qword[host.rcx + offsetof(GuestContext, r) + 8 * 5], host.rax);
-  host.mov(host.qword[host.rcx + offsetof(GuestContext, r) + 8 * 6], host.rdx);
-  host.mov(host.qword[host.rcx + offsetof(GuestContext, r) + 8 * 7], host.r8);
-  host.mov(host.qword[host.rcx + offsetof(GuestContext, r) + 8 * 8], host.r9);
+  host.RecordEntry({host.rdx, host.r8, host.r9});
   host.ClobberGprs();
   host.mov(host.rcx, 0);
   host.mov(host.rdx, 0);
@@ -165,28 +184,23 @@ TEST_F(ThunkTest, CallHostThunkKeepsGeneratedCodeRegistersAndPassesArguments) {
 
   // Stands in for generated code: context in rcx, a 16-aligned frame.
   TestCode driver;
-  driver.SaveAll();
-  driver.push(driver.rcx);
-  driver.sub(driver.rsp, 40);
-  driver.SetSentinels();
-  driver.mov(driver.rcx, reinterpret_cast<uint64_t>(&context_));
-  driver.mov(driver.rdx, reinterpret_cast<uint64_t>(host_fn));
-  driver.mov(driver.r8, 11);
-  driver.mov(driver.r9, 22);
-  driver.mov(driver.r10, 33);
-  driver.mov(driver.rax, reinterpret_cast<uint64_t>(backend_->call_host_thunk()));
-  driver.call(driver.rax);
-  // rcx is the context again.
-  driver.mov(driver.qword[driver.rcx + offsetof(GuestContext, r) + 8 * 9], driver.rcx);
-  driver.add(driver.rsp, 40);
-  driver.pop(driver.rcx);
-  driver.mov(driver.qword[driver.rcx + offsetof(Observed, result)], driver.rax);
-  driver.Store(driver.rcx);
-  driver.RestoreAll();
-  driver.ret();
+  DriverFn run = BuildDriver(
+      driver,
+      [&](TestCode& d) {
+        d.mov(d.rcx, reinterpret_cast<uint64_t>(&context_));
+        d.mov(d.rdx, reinterpret_cast<uint64_t>(host_fn));
+        d.mov(d.r8, 11);
+        d.mov(d.r9, 22);
+        d.mov(d.r10, 33);
+        d.mov(d.rax, reinterpret_cast<uint64_t>(backend_->call_host_thunk()));
+      },
+      [](TestCode& d) {
+        // rcx is the context again.
+        d.mov(d.qword[d.rcx + offsetof(GuestContext, r) + 8 * 9], d.rcx);
+      });
 
   Observed seen{};
-  driver.Ready<DriverFn>()(&seen);
+  run(&seen);
   ExpectSentinels(seen);
   EXPECT_EQ(seen.result, 0x0123456789ABCDEFull);
   EXPECT_EQ(context_.r[5], 8u);
@@ -215,6 +229,25 @@ TEST_F(ThunkTest, RegisterBanksDescribeAllocatableRegisters) {
   EXPECT_EQ(target.register_banks[1].types, 12u);
   EXPECT_EQ(target.register_banks[1].count, 10u);
   EXPECT_EQ(target.register_banks[2].count, 0u);
+}
+
+// Without the flag no optional feature is used, whatever the host has: no
+// byte-swapping loads for the passes, no feature bits for the sequences.
+class NoHaswellTest : public testing::BackendTest {
+ protected:
+  void SetUp() override {
+    FLAGS_enable_haswell_instructions = false;
+    testing::BackendTest::SetUp();
+  }
+  void TearDown() override { FLAGS_enable_haswell_instructions = true; }
+};
+
+TEST_F(NoHaswellTest, TurnsOffEveryOptionalFeature) {
+  EXPECT_FALSE(backend_->target_description().has_extended_load_store);
+  XbyakAllocator allocator;
+  X64Emitter emitter(backend_.get(), &allocator);
+  EXPECT_EQ(emitter.host_features(), 0u);
+  EXPECT_EQ(DetectHostCpuFeatures(), 0u);
 }
 
 }  // namespace

@@ -60,6 +60,17 @@ test_vmaxfp_vminfp:
     #_ REGISTER_OUT v3 [40000000, C0000000, 7F800000, 42C80000]
     #_ REGISTER_OUT v4 [3F800000, C0400000, 3F800000, FF800000]
 
+test_vmaxfp_vminfp_nans_and_zeros:
+    #_ REGISTER_IN v1 [7F800001, 3F800000, 80000000, 00000000]
+    #_ REGISTER_IN v2 [3F800000, 7FA00000, 00000000, 80000000]
+    vmaxfp v3, v1, v2           # a NaN comes back quieted; +0 is above -0
+    vminfp v4, v1, v2
+    vmaxfp v5, v1, v1
+    blr
+    #_ REGISTER_OUT v3 [7FC00001, 7FE00000, 00000000, 00000000]
+    #_ REGISTER_OUT v4 [7FC00001, 7FE00000, 80000000, 80000000]
+    #_ REGISTER_OUT v5 [7FC00001, 3F800000, 80000000, 00000000]
+
 test_vrfin_vrfiz:
     #_ REGISTER_IN v1 [3FE00000, BFA00000, 3E800000, BE800000]    # 1.75, -1.25, 0.25, -0.25
     vrfin v3, v1

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include "calvora/cpu/backend/x64/x64_test_harness.h"
+
+namespace cvr::cpu::backend::x64 {
+namespace {
+
+using hir::HIROpcode;
+using namespace testing;  // the harness
+using T = hir::HIRTypeCode;
+
+// Bit patterns (F64 unless named F32).
+constexpr uint64_t kOne = 0x3FF0000000000000;
+constexpr uint64_t kTwo = 0x4000000000000000;
+constexpr uint64_t kOnePointFive = 0x3FF8000000000000;
+constexpr uint64_t kTwoPointTwoFive = 0x4002000000000000;
+constexpr uint64_t kThreePointSevenFive = 0x400E000000000000;
+constexpr uint64_t kTwoPointFive = 0x4004000000000000;
+constexpr uint64_t kThreePointFive = 0x400C000000000000;
+constexpr uint64_t kMinusTwoPointSeven = 0xC00599999999999A;
+constexpr uint64_t kMinusTwoPointFive = 0xC004000000000000;
+constexpr uint64_t kTwoPointOne = 0x4000CCCCCCCCCCCD;
+constexpr uint64_t kMinusOne = 0xBFF0000000000000;
+constexpr uint64_t kBig = 0x7E37E43C8800759C;       // 1e300
+constexpr uint64_t kMinusBig = 0xFE37E43C8800759C;  // -1e300
+constexpr uint64_t kInf = 0x7FF0000000000000;
+constexpr uint64_t kZero = 0;
+constexpr uint64_t kMinusZero = 0x8000000000000000;
+constexpr uint64_t kGuestNaN = 0x7FF8000000000000;  // the architecture's default NaN
+constexpr uint64_t kNegativeSignallingNaN = 0xFFF0000000000001;
+constexpr uint64_t kMinus2p63 = 0xC3E0000000000000;
+constexpr uint64_t kOnePlus2m30 = 0x3FF0000000400000;
+constexpr uint64_t kOneMinus2m30 = 0x3FEFFFFFFF800000;
+constexpr uint64_t kMinus2m60 = 0xBC30000000000000;
+constexpr uint64_t kF32One = 0x3F800000;
+constexpr uint64_t kF32MinusOne = 0xBF800000;
+constexpr uint64_t kF32MinusOnePointFive = 0xBFC00000;
+constexpr uint64_t kF32OnePlus2m12 = 0x3F800800;
+constexpr uint64_t kF32OneMinus2m12 = 0x3F7FF000;
+constexpr uint64_t kF32Minus2m24 = 0xB3800000;
+constexpr uint64_t kF32GuestNaN = 0x7FC00000;
+
+constexpr uint16_t kToZero = 0, kNearest = 1, kDown = 2, kUp = 3;
+
+struct FloatCase {
+  const char* what;
+  HIROpcode op;
+  uint16_t flags;
+  T type;  // of the destination
+  int dest_reg;
+  std::vector<TestOperand> sources;
+  uint64_t expected;
+};
+
+TestOperand D(uint64_t bits, int reg) { return Reg(T::F64, bits, reg); }
+TestOperand S(uint64_t bits, int reg) { return Reg(T::F32, bits, reg); }
+
+const FloatCase kCases[] = {
+    {"add F64", HIROpcode::Add, 0, T::F64, 2, {D(kOnePointFive, 0), D(kTwoPointTwoFive, 1)},
+     kThreePointSevenFive},
+    {"add F64 constant first", HIROpcode::Add, 0, T::F64, 0,
+     {Const(T::F64, kOnePointFive), D(kTwoPointTwoFive, 0)}, kThreePointSevenFive},
+    {"sub F64 constant second", HIROpcode::Sub, 0, T::F64, 1,
+     {D(kThreePointSevenFive, 1), Const(T::F64, kOnePointFive)}, kTwoPointTwoFive},
+    // NaNs made from ordinary operands are the guest's default NaN.
+    {"inf - inf", HIROpcode::Sub, 0, T::F64, 0, {D(kInf, 0), D(kInf, 0)}, kGuestNaN},
+    {"0 * inf", HIROpcode::Mul, 0, T::F64, 2, {D(kZero, 0), D(kInf, 1)}, kGuestNaN},
+    {"0 / 0", HIROpcode::Div, 0, T::F64, 1, {D(kZero, 0), D(kZero, 1)}, kGuestNaN},
+    {"0 / 0 F32", HIROpcode::Div, 0, T::F32, 1, {S(0, 0), S(0, 1)}, kF32GuestNaN},
+    {"sqrt of -1", HIROpcode::Sqrt, 0, T::F64, 3, {D(kMinusOne, 0)}, kGuestNaN},
+    {"a NaN operand propagates quieted", HIROpcode::Add, 0, T::F64, 2,
+     {D(kNegativeSignallingNaN, 0), D(kOne, 1)}, 0xFFF8000000000001},
+    {"neg of +0", HIROpcode::Neg, 0, T::F64, 1, {D(kZero, 0)}, kMinusZero},
+    {"abs of -0 F32", HIROpcode::Abs, 0, T::F32, 0, {S(0x80000000, 0)}, 0},
+    // One rounding: the unfused product would round to 1 and give 0.
+    {"mul_add F64 fused", HIROpcode::MulAdd, 0, T::F64, 3,
+     {D(kOnePlus2m30, 0), D(kOneMinus2m30, 1), D(kMinusOne, 2)}, kMinus2m60},
+    {"mul_add F64 dest is the addend", HIROpcode::MulAdd, 0, T::F64, 2,
+     {D(kOnePlus2m30, 0), D(kOneMinus2m30, 1), D(kMinusOne, 2)}, kMinus2m60},
+    {"mul_add F64 dest is src1", HIROpcode::MulAdd, 0, T::F64, 0,
+     {D(kOnePlus2m30, 0), D(kOneMinus2m30, 1), D(kMinusOne, 2)}, kMinus2m60},
+    {"mul_sub F32 fused", HIROpcode::MulSub, 0, T::F32, 1,
+     {S(kF32OnePlus2m12, 0), S(kF32OneMinus2m12, 1), S(kF32One, 2)}, kF32Minus2m24},
+    // F64 to integer: by the rounding mode, saturating.
+    {"to I32 nearest 2.5", HIROpcode::Convert, kNearest, T::I32, 0, {D(kTwoPointFive, 0)}, 2},
+    {"to I32 nearest 3.5", HIROpcode::Convert, kNearest, T::I32, 1, {D(kThreePointFive, 0)}, 4},
+    {"to I32 toward zero -2.7", HIROpcode::Convert, kToZero, T::I32, 2,
+     {D(kMinusTwoPointSeven, 0)}, 0xFFFFFFFE},
+    {"to I32 down -2.5", HIROpcode::Convert, kDown, T::I32, 3, {D(kMinusTwoPointFive, 0)},
+     0xFFFFFFFD},
+    {"to I32 up 2.1", HIROpcode::Convert, kUp, T::I32, 4, {D(kTwoPointOne, 0)}, 3},
+    {"to I32 saturates high", HIROpcode::Convert, kNearest, T::I32, 0, {D(kBig, 0)}, 0x7FFFFFFF},
+    {"to I32 saturates low", HIROpcode::Convert, kToZero, T::I32, 0, {D(kMinusBig, 0)},
+     0x80000000},
+    {"to I32 NaN", HIROpcode::Convert, kNearest, T::I32, 0, {D(kGuestNaN, 0)}, 0x80000000},
+    {"to I64 saturates high", HIROpcode::Convert, kToZero, T::I64, 1, {D(kBig, 2)},
+     0x7FFFFFFFFFFFFFFF},
+    {"to I64 of -2^63", HIROpcode::Convert, kNearest, T::I64, 1, {D(kMinus2p63, 2)},
+     0x8000000000000000},
+    {"I64 to F64", HIROpcode::Convert, kNearest, T::F64, 1, {Reg(T::I64, 2, 0)}, kTwo},
+    {"F32 to F64", HIROpcode::Convert, 0, T::F64, 2, {S(kF32MinusOnePointFive, 0)},
+     0xBFF8000000000000},
+    {"F64 to F32", HIROpcode::Convert, 0, T::F32, 2, {D(kMinusOne, 0)}, kF32MinusOne},
+    {"F32 signalling NaN to F64 keeps its bits", HIROpcode::Convert, 0, T::F64, 0,
+     {S(0xFFA00001, 0)}, 0xFFF4000020000000},
+    {"F32 quiet NaN to F64", HIROpcode::Convert, 0, T::F64, 1, {S(0x7FC00000, 0)}, kGuestNaN},
+    {"F32 denormal to F64", HIROpcode::Convert, 0, T::F64, 2, {S(1, 3)}, 0x36A0000000000000},
+    {"cast F64 to I64", HIROpcode::Cast, 0, T::I64, 3, {D(kMinusOne, 5)}, kMinusOne},
+    {"cast I32 to F32", HIROpcode::Cast, 0, T::F32, 9, {Reg(T::I32, kF32One, 0)}, kF32One},
+    {"round F64 nearest 2.5", HIROpcode::Round, kNearest, T::F64, 0, {D(kTwoPointFive, 0)}, kTwo},
+    {"round F32 up -1.5", HIROpcode::Round, kUp, T::F32, 1, {S(kF32MinusOnePointFive, 0)},
+     kF32MinusOne},
+    // IEEE compares: ordered relations are false with a NaN.
+    {"eq NaN NaN", HIROpcode::CompareEq, 0, T::I8, 0, {D(kGuestNaN, 0), D(kGuestNaN, 0)}, 0},
+    {"ne NaN 1", HIROpcode::CompareNe, 0, T::I8, 1, {D(kGuestNaN, 0), D(kOne, 1)}, 1},
+    {"slt NaN 1", HIROpcode::CompareSlt, 0, T::I8, 2, {D(kGuestNaN, 0), D(kOne, 1)}, 0},
+    {"ult 1 NaN", HIROpcode::CompareUlt, 0, T::I8, 2, {D(kOne, 0), D(kGuestNaN, 1)}, 0},
+    {"sge NaN and constant 0", HIROpcode::CompareSge, 0, T::I8, 3,
+     {D(kGuestNaN, 0), Const(T::F64, kZero)}, 0},
+    {"sge -0 and constant 0", HIROpcode::CompareSge, 0, T::I8, 3,
+     {D(kMinusZero, 0), Const(T::F64, kZero)}, 1},
+    {"sle equal", HIROpcode::CompareSle, 0, T::I8, 4, {D(kOne, 0), D(kOne, 1)}, 1},
+    {"ugt 2 1", HIROpcode::CompareUgt, 0, T::I8, 0, {D(kTwo, 0), D(kOne, 1)}, 1},
+    {"eq -0 +0 F32", HIROpcode::CompareEq, 0, T::I8, 0, {S(0x80000000, 0), S(0, 1)}, 1},
+    {"select F64 true, dest is the false value", HIROpcode::Select, 0, T::F64, 2,
+     {Reg(T::I8, 1, 0), D(kOne, 1), D(kTwo, 2)}, kOne},
+    {"select F32 false", HIROpcode::Select, 0, T::F32, 1,
+     {Reg(T::I8, 0, 0), S(kF32One, 1), S(kF32MinusOne, 2)}, kF32MinusOne},
+    // The host's min and max answer the second operand for a NaN.
+    {"max F32 NaN first", HIROpcode::Max, 0, T::F32, 0, {S(kF32GuestNaN, 0), S(kF32One, 1)},
+     kF32One},
+    {"min F64 NaN second", HIROpcode::Min, 0, T::F64, 0, {D(kOne, 0), D(kGuestNaN, 1)},
+     kGuestNaN},
+};
+
+class ScalarFloatTest : public HaswellSettingTest {};
+
+TEST_P(ScalarFloatTest, MatchesTable) {
+  InstructionHarness harness(GetParam());
+  ASSERT_TRUE(harness.ready());
+  for (const FloatCase& c : kCases) {
+    SCOPED_TRACE(c.what);
+    auto result = harness.RunInstruction(c.op, c.flags, c.type, c.dest_reg, c.sources);
+    ASSERT_TRUE(result.has_value());
+    const int bytes = static_cast<int>(hir::HIRTypeSize(c.type));
+    EXPECT_EQ(testing::Low(*result, bytes), c.expected) << std::hex << testing::Low(*result, bytes);
+    EXPECT_TRUE(testing::RestUntouched(*result, bytes));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, ScalarFloatTest, ::testing::Bool(), HaswellSettingName);
+
+}  // namespace
+}  // namespace cvr::cpu::backend::x64
