@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "calvora/ui/graphics_context.h"
 #include "calvora/ui/menu_layout.h"
 
 namespace cvr::ui {
@@ -137,6 +138,71 @@ class X11WindowTest : public testing::Test {
   std::vector<std::string> events_;
   bool handle_ = false;
 };
+
+// Records what a frame does with its context.
+class RecordingContext : public GraphicsContext {
+ public:
+  RecordingContext(Window* window, std::vector<std::string>* log, bool* deleted)
+      : GraphicsContext(nullptr, window), log_(log), deleted_(deleted) {}
+  ~RecordingContext() override { *deleted_ = true; }
+  ImmediateDrawer* immediate_drawer() override { return nullptr; }
+  bool is_current() override { return current_; }
+  bool MakeCurrent() override {
+    log_->push_back("make_current");
+    current_ = true;
+    return true;
+  }
+  void ClearCurrent() override {
+    log_->push_back("clear_current");
+    current_ = false;
+  }
+  void BeginSwap() override { log_->push_back("begin_swap"); }
+  void EndSwap() override { log_->push_back("end_swap"); }
+
+ private:
+  std::vector<std::string>* log_;
+  bool* deleted_;
+  bool current_ = false;
+};
+
+TEST_F(X11WindowTest, InvalidatingPaintsOneFrameOnTheLoop) {
+  bool deleted = false;
+  auto context = std::make_unique<RecordingContext>(window_.get(), &events_, &deleted);
+  RecordingContext* frame_context = context.get();
+  OnLoop([&] { window_->SetContext(std::move(context)); });
+  auto step = [this](const char* name) { return [this, name](UIEvent*) { events_.push_back(name); }; };
+  window_->on_painting.AddListener(step("painting"));
+  window_->on_paint.AddListener(step("paint"));
+  window_->on_paint.AddListener([&](UIEvent*) {
+    // A paint while one runs is dropped.
+    window_->WndProc(window_->client(), kMsgPaint, 0, 0);
+  });
+  window_->on_painted.AddListener(step("painted"));
+  const std::vector<std::string> frame = {"make_current", "begin_swap", "painting", "paint",
+                                          "painted",      "end_swap",   "clear_current"};
+  window_->Invalidate();
+  ASSERT_TRUE(Eventually([&] { return events_.size() >= frame.size(); }));
+  Settle();  // an Expose of the first map may ask for one more frame
+  OnLoop([&] {
+    events_.clear();
+    window_->Invalidate();
+    window_->Invalidate();  // one frame for both
+  });
+  ASSERT_TRUE(Eventually([&] { return events_.size() >= frame.size(); }));
+  OnLoop([] {});
+  EXPECT_EQ(events_, frame);
+
+  // A context that is current already stays current.
+  OnLoop([&] {
+    frame_context->MakeCurrent();
+    events_.clear();
+    window_->WndProc(window_->client(), kMsgPaint, 0, 0);
+  });
+  EXPECT_EQ(events_, (std::vector<std::string>{"begin_swap", "painting", "paint", "painted",
+                                               "end_swap"}));
+  OnLoop([&] { window_->Close(); });
+  EXPECT_TRUE(deleted);
+}
 
 struct MessageCase {
   const char* name;
