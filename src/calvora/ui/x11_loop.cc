@@ -35,9 +35,31 @@ bool ScreenHasSwapControl(Display* display) {
   return false;
 }
 
+// Xlib's own handler ends the process on any X error, even one another
+// client causes (a clipboard requestor that went away). Ours logs instead.
+int LogXError(Display* display, XErrorEvent* event) {
+  char text[256] = {};
+  XGetErrorText(display, event->error_code, text, sizeof(text));
+  LogPrintf(LogLevel::Error, "X error %d (%s): request %d.%d, resource 0x%lX", event->error_code,
+            text, event->request_code, event->minor_code, event->resourceid);
+  return 0;
+}
+
+void PrepareXlib() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    XInitThreads();
+    // Keeps a handler someone installed before us (NULL restores Xlib's).
+    XErrorHandler before = XSetErrorHandler(nullptr);
+    XErrorHandler xlib_default = XSetErrorHandler(LogXError);
+    if (before != xlib_default) XSetErrorHandler(before);
+  });
+}
+
 }  // namespace
 
 Display* ConnectToXServer() {
+  PrepareXlib();
   for (int attempt = 0; attempt < 20; ++attempt) {
     if (Display* display = XOpenDisplay(nullptr)) return display;
     // No server named at all: nothing to wait for.
@@ -50,8 +72,7 @@ Display* ConnectToXServer() {
 std::unique_ptr<Loop> Loop::Create() { return std::make_unique<X11Loop>(); }
 
 X11Loop::X11Loop() {
-  static std::once_flag x_threads;
-  std::call_once(x_threads, [] { XInitThreads(); });
+  PrepareXlib();
   wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   timer_queue_ = std::make_unique<threading::TimerQueue>();
   threading::Fence started;
