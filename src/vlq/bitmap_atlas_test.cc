@@ -1,7 +1,6 @@
 #include "vlq/bitmap_atlas.h"
 
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "vlq/file_system.h"
 #include "vlq/image_manager.h"
 #include "vlq/testing/memory_file_system.h"
+#include "vlq/testing/png.h"
 #include "vlq/testing/recording_renderer.h"
 
 namespace vlq::graphics {
@@ -139,17 +139,7 @@ TEST(SpaceAllocatorTest, BestFitAndMerging) {
   EXPECT_EQ(allocator.free_spans().front().width, 100);
 }
 
-void AppendBytes(void* context, void* data, int size) {
-  auto* out = static_cast<std::string*>(context);
-  out->append(static_cast<const char*>(data), size_t(size));
-}
-
-std::string Png(int width, int height) {
-  auto pixels = Pixels(width, height);
-  std::string png;
-  stbi_write_png_to_func(AppendBytes, &png, width, height, 4, pixels.data(), width * 4);
-  return png;
-}
+std::string Png(int width, int height) { return testing::EncodePng(width, height, Pixels(width, height)); }
 
 class ImageManagerTest : public ::testing::Test {
  protected:
