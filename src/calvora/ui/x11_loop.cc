@@ -117,12 +117,14 @@ void X11Loop::PostDelayed(std::function<void()> fn, uint64_t delay_ms) {
     Post(std::move(fn));
     return;
   }
+  // Far enough to mean never, near enough not to overflow the clock.
+  delay_ms = std::min<uint64_t>(delay_ms, uint64_t{1} << 40);
   auto* record = new PendingPost{std::move(fn)};
   // Armed under the lock so the callback, which takes it, finds the record
   // listed and its timer stored.
   std::lock_guard<std::mutex> lock(pending_mutex_);
   pending_.push_back(record);
-  record->timer = timer_queue_->CreateTimer(std::chrono::milliseconds(delay_ms),
+  record->timer = timer_queue_->CreateTimer(std::chrono::milliseconds(static_cast<int64_t>(delay_ms)),
                                             [this, record] { OnTimerFired(record); });
 }
 
