@@ -95,6 +95,27 @@ class X11WindowTest : public testing::Test {
     XSync(other_, False);
   }
 
+  XEvent KeyPressOf(::Window window, KeySym keysym, unsigned state) {
+    XEvent event = {};
+    event.xkey.type = KeyPress;
+    event.xkey.window = window;
+    event.xkey.keycode = XKeysymToKeycode(other_, keysym);
+    event.xkey.state = state;
+    event.xkey.same_screen = True;
+    return event;
+  }
+
+  // Sends the event twice from the other client: the first closes, the
+  // second finds the window gone.
+  void ExpectClosedOnceBy(XEvent event) {
+    Record();
+    XSendEvent(other_, event.xany.window, False, NoEventMask, &event);
+    XSendEvent(other_, event.xany.window, False, NoEventMask, &event);
+    XSync(other_, False);
+    ASSERT_TRUE(Eventually([&] { return window_->top_level() == 0; }));
+    EXPECT_EQ(events_, (std::vector<std::string>{"closing", "closed"}));
+  }
+
   // Records every listener call of the window as a short text.
   void Record() {
     auto ui = [this](const char* name) {
@@ -359,34 +380,17 @@ TEST_F(X11WindowTest, TitleAndClass) {
 }
 
 TEST_F(X11WindowTest, DeleteWindowRequestClosesOnce) {
-  Record();
-  ::Window top = window_->top_level();
   XEvent event = {};
   event.xclient.type = ClientMessage;
-  event.xclient.window = top;
+  event.xclient.window = window_->top_level();
   event.xclient.message_type = XInternAtom(other_, "WM_PROTOCOLS", False);
   event.xclient.format = 32;
   event.xclient.data.l[0] = static_cast<long>(XInternAtom(other_, "WM_DELETE_WINDOW", False));
-  XSendEvent(other_, top, False, NoEventMask, &event);
-  XSendEvent(other_, top, False, NoEventMask, &event);
-  XSync(other_, False);
-  ASSERT_TRUE(Eventually([&] { return window_->top_level() == 0; }));
-  EXPECT_EQ(events_, (std::vector<std::string>{"closing", "closed"}));
+  ExpectClosedOnceBy(event);
 }
 
 TEST_F(X11WindowTest, AltF4Closes) {
-  Record();
-  ::Window top = window_->top_level();
-  XEvent event = {};
-  event.xkey.type = KeyPress;
-  event.xkey.window = top;
-  event.xkey.keycode = XKeysymToKeycode(other_, XK_F4);
-  event.xkey.state = Mod1Mask;
-  event.xkey.same_screen = True;
-  XSendEvent(other_, top, False, NoEventMask, &event);
-  XSync(other_, False);
-  ASSERT_TRUE(Eventually([&] { return window_->top_level() == 0; }));
-  EXPECT_EQ(events_, (std::vector<std::string>{"closing", "closed"}));
+  ExpectClosedOnceBy(KeyPressOf(window_->top_level(), XK_F4, Mod1Mask));
 }
 
 TEST_F(X11WindowTest, MenuItemsClickedOnTheStrip) {
@@ -441,11 +445,7 @@ TEST_F(X11WindowTest, EscapeAndAClickOutsideCloseTheDropDown) {
 
   Click(menus->strip(), 2, 5);
   ASSERT_TRUE(Eventually([&] { return (drop_down = menus->drop_down()) != 0; }));
-  XEvent key = {};
-  key.xkey.type = KeyPress;
-  key.xkey.window = drop_down;
-  key.xkey.keycode = XKeysymToKeycode(other_, XK_Escape);
-  key.xkey.same_screen = True;
+  XEvent key = KeyPressOf(drop_down, XK_Escape, 0);
   XSendEvent(other_, drop_down, False, NoEventMask, &key);
   XSync(other_, False);
   ASSERT_TRUE(Eventually([&] { return menus->drop_down() == 0; }));
