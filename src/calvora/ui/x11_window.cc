@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,7 +20,7 @@ constexpr int kWindowedX = 100;
 constexpr int kWindowedY = 100;
 
 // One paint at a time across all windows of the process.
-bool g_painting = false;
+std::atomic<bool> g_painting{false};
 
 struct MotifHints {
   unsigned long flags;
@@ -464,8 +465,7 @@ int64_t X11Window::WndProc(::Window target, uint32_t message, uint64_t wparam, i
       OnLostFocus(&event);
       break;
     case kMsgPaint:
-      if (!g_painting) {
-        g_painting = true;
+      if (!g_painting.exchange(true)) {
         OnPaint(&event);
         g_painting = false;
       }
