@@ -250,6 +250,20 @@ void X11Window::OnResize(UIEvent* event) {
   Window::OnResize(event);
 }
 
+void X11Window::set_main_menu(MenuItemPtr menu) {
+  if (top_level_ && !loop_->is_on_loop_thread()) {
+    auto handed = std::make_shared<MenuItemPtr>(std::move(menu));
+    loop_->PostAndWait([this, handed] { set_main_menu(std::move(*handed)); });
+    return;
+  }
+  if (main_menu_) main_menu_->set_on_tree_changed(nullptr);
+  if (menu_bar_ && menu_bar_->visible()) {
+    menu_bar_->SetBar(nullptr);
+    Relayout();
+  }
+  Window::set_main_menu(std::move(menu));
+}
+
 void X11Window::OnMenuBarChanged() {
   if (!loop_->is_on_loop_thread()) {
     loop_->PostAndWait([this] { OnMenuBarChanged(); });

@@ -28,6 +28,8 @@ class X11Window : public Window, public XEventHandler, public PaintTarget {
   ::Window client() const { return client_; }
   X11MenuBar* menu_bar() const { return menu_bar_.get(); }
 
+  // Detaches the bar shown before, which goes with it.
+  void set_main_menu(MenuItemPtr menu) override;
   bool set_title(const std::wstring& title) override;
   bool is_fullscreen() override { return fullscreen_; }
   void set_fullscreen(bool fullscreen) override;

@@ -353,9 +353,18 @@ TEST_F(X11WindowTest, GeometryWithAndWithoutTheMenuStrip) {
   OnLoop([&] { window_->set_fullscreen(true); });
   EXPECT_EQ(GeometryOf(window_->top_level()), (Geometry{0, 0, 2560, 1600}));
   EXPECT_EQ(GeometryOf(window_->client()), (Geometry{0, 0, 2560, 1600}));
-  OnLoop([&] { window_->set_fullscreen(false); });
+  OnLoop([&] {
+    window_->set_bordered(false);  // ignored while fullscreen
+    window_->set_fullscreen(false);
+  });
+  EXPECT_TRUE(window_->is_bordered());
   EXPECT_EQ(GeometryOf(window_->top_level()), (Geometry{100, 100, 640, 480 + kStrip}));
   EXPECT_EQ(GeometryOf(window_->client()), (Geometry{100, 100 + int{kStrip}, 640, 480}));
+
+  // A bar replaced while shown goes: the client takes the strip's room.
+  window_->set_main_menu(MenuItemPtr(nullptr, DeleteMenuItem));
+  EXPECT_EQ(GeometryOf(window_->client()), (Geometry{100, 100, 640, 480 + kStrip}));
+  EXPECT_EQ(window_->height(), 480 + int{kStrip});
 }
 
 TEST_F(X11WindowTest, TitleAndClass) {
@@ -391,6 +400,33 @@ TEST_F(X11WindowTest, DeleteWindowRequestClosesOnce) {
 
 TEST_F(X11WindowTest, AltF4Closes) {
   ExpectClosedOnceBy(KeyPressOf(window_->top_level(), XK_F4, Mod1Mask));
+}
+
+TEST_F(X11WindowTest, KeysThroughTheServer) {
+  Record();
+  struct Case {
+    KeySym keysym;
+    unsigned state;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {XK_a, 0, {"key_down:65", "key_char:97"}},
+      {XK_a, ShiftMask, {"key_down:65", "key_char:65"}},
+      {XK_KP_7, Mod2Mask, {"key_down:103", "key_char:55"}},
+      {XK_KP_7, 0, {"key_down:36"}},
+      {XK_Return, 0, {"key_down:13", "key_char:13"}},
+      {XK_f, Mod1Mask, {}},  // Alt keys belong to the system
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(XKeysymToString(c.keysym));
+    OnLoop([&] { events_.clear(); });
+    XEvent press = KeyPressOf(window_->client(), c.keysym, c.state);
+    XSendEvent(other_, window_->client(), False, NoEventMask, &press);
+    XSync(other_, False);
+    Settle();
+    OnLoop([] {});
+    EXPECT_EQ(events_, c.events);
+  }
 }
 
 TEST_F(X11WindowTest, MenuItemsClickedOnTheStrip) {
