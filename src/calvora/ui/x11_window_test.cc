@@ -24,6 +24,10 @@ struct Geometry {
   bool operator==(const Geometry&) const = default;
 };
 
+void PrintTo(const Geometry& g, std::ostream* os) {
+  *os << g.width << "x" << g.height << "+" << g.x << "+" << g.y;
+}
+
 class X11WindowTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -233,6 +237,8 @@ struct MessageCase {
   std::vector<std::string> events;
   int64_t result = 0;
 };
+
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowProcedureTest : public X11WindowTest, public testing::WithParamInterface<MessageCase> {};
 
