@@ -257,9 +257,10 @@ void X11Window::set_main_menu(MenuItemPtr menu) {
     return;
   }
   if (main_menu_) main_menu_->set_on_tree_changed(nullptr);
-  if (menu_bar_ && menu_bar_->visible()) {
-    menu_bar_->SetBar(nullptr);
-    Relayout();
+  if (menu_bar_) {
+    bool shown = menu_bar_->visible();
+    menu_bar_->SetBar(nullptr);  // it must not keep the bar that goes
+    if (shown) Relayout();
   }
   Window::set_main_menu(std::move(menu));
 }
@@ -269,7 +270,14 @@ void X11Window::OnMenuBarChanged() {
     loop_->PostAndWait([this] { OnMenuBarChanged(); });
     return;
   }
-  if (!main_menu_ || fullscreen_ || !menu_bar_) return;
+  if (fullscreen_) return;
+  AttachMenu();
+  Relayout();
+  if (menu_bar_) menu_bar_->Refresh();
+}
+
+void X11Window::AttachMenu() {
+  if (!main_menu_ || !menu_bar_) return;
   std::weak_ptr<X11Window*> alive = alive_;
   Loop* loop = loop_;
   main_menu_->set_on_tree_changed([alive, loop] {
@@ -280,8 +288,6 @@ void X11Window::OnMenuBarChanged() {
     });
   });
   menu_bar_->SetBar(main_menu_.get());
-  Relayout();
-  menu_bar_->Refresh();
 }
 
 void X11Window::ApplyDecorations(bool decorated) {
@@ -320,7 +326,7 @@ void X11Window::set_fullscreen(bool fullscreen) {
     XRaiseWindow(display_, top_level_);
   } else {
     ApplyDecorations(bordered_);
-    if (menu_bar_ && main_menu_) menu_bar_->SetVisible(true);
+    AttachMenu();
     MoveResize(saved_x_, saved_y_, saved_width_, saved_height_);
     if (menu_bar_) menu_bar_->Refresh();
   }

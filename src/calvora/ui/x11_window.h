@@ -64,6 +64,8 @@ class X11Window : public Window, public XEventHandler, public PaintTarget {
   // What the desktop does with a message nobody handled: Alt+F4 closes,
   // a close destroys.
   int64_t DefaultProc(::Window target, uint32_t message, uint64_t wparam, int64_t lparam);
+  // Shows the main menu on the strip and repaints it on changes.
+  void AttachMenu();
   void Destroy();
   void Teardown();
   void Relayout();

@@ -367,6 +367,16 @@ TEST_F(X11WindowTest, GeometryWithAndWithoutTheMenuStrip) {
   EXPECT_EQ(GeometryOf(window_->top_level()), (Geometry{100, 100, 640, 480 + kStrip}));
   EXPECT_EQ(GeometryOf(window_->client()), (Geometry{100, 100 + int{kStrip}, 640, 480}));
 
+  // A bar given while fullscreen shows on leaving.
+  OnLoop([&] { window_->set_fullscreen(true); });
+  auto later = MenuItem::Create(MenuItem::Type::kNormal);
+  later->AddChild(MenuItem::Create(MenuItem::Type::kPopup, L"&View"));
+  window_->set_main_menu(std::move(later));
+  window_->OnMenuBarChanged();
+  OnLoop([&] { window_->set_fullscreen(false); });
+  EXPECT_EQ(GeometryOf(window_->menu_bar()->strip()), (Geometry{100, 100, 640, kStrip}));
+  EXPECT_EQ(GeometryOf(window_->client()), (Geometry{100, 100 + int{kStrip}, 640, 480}));
+
   // A bar replaced while shown goes: the client takes the strip's room.
   window_->set_main_menu(MenuItemPtr(nullptr, DeleteMenuItem));
   EXPECT_EQ(GeometryOf(window_->client()), (Geometry{100, 100, 640, 480 + kStrip}));
