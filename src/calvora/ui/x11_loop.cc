@@ -157,6 +157,8 @@ void X11Loop::ThreadMain(threading::Fence* started) {
     dropped.swap(queue_);
   }
   dropped.clear();
+  // The OS may give the id to a new thread, which is not this loop's.
+  thread_id_ = 0;
   quit_fence_.Signal();
 }
 
