@@ -112,12 +112,17 @@ TEST_F(DefaultResourcesTest, BitmapFontFaces) {
   ASSERT_EQ(glyphs[0], '!');
   EXPECT_EQ(glyphs.find(' '), std::string::npos);
   EXPECT_NE(glyphs.find('\\'), std::string::npos);
+  // Each character has its own span, one clear column after the one before.
   size_t count = 0;
+  int next_x = 0;
   for (size_t i = 0; i < glyphs.size(); ++count) {
     const char* cursor = glyphs.c_str() + i;
     uint32_t code_point = utf8::Decode(cursor, glyphs.c_str() + glyphs.size());
     i = size_t(cursor - glyphs.c_str());
-    EXPECT_NE(font.FindSpan(code_point), nullptr) << std::hex << code_point;
+    const auto* span = font.FindSpan(code_point);
+    ASSERT_NE(span, nullptr) << std::hex << code_point;
+    EXPECT_EQ(span->x, next_x) << std::hex << code_point;
+    next_x = span->x + span->width + 1;
   }
   EXPECT_EQ(count, 94u + 94u + 1u);
   // The font's own advance comes through: 'i' is narrower than 'W'.
