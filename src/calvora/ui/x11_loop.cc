@@ -146,7 +146,7 @@ void X11Loop::PostQuitMessage() { Enqueue({ItemKind::kSystemQuit, nullptr}); }
 void X11Loop::WaitForQuit() { quit_fence_.Wait(); }
 
 void X11Loop::ThreadMain(threading::Fence* started) {
-  threading::NameThreadForDebugger(0xFFFFFFFF, "UI Loop");
+  threading::NameThreadForDebugger(0xFFFFFFFF, "Win32 Loop");
   thread_id_ = threading::CurrentThreadId();
   started->Signal();
   Pump();
