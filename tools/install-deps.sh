@@ -8,7 +8,7 @@ packages=(
   binutils-powerpc64-linux-gnu
   python3 qemu-user
   libx11-dev libgl-dev libgl1-mesa-dri libglew-dev libimgui-dev xvfb
-  libstb-dev
+  libstb-dev fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do

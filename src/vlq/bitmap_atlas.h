@@ -35,6 +35,8 @@ class AtlasImage {
   int width() const { return width_; }
   int height() const { return height_; }
   NameId name() const { return name_; }
+  // The height of the row it was placed in.
+  int row_height() const { return row_height_; }
   int32_t last_batch_id() const { return last_batch_id_; }
   void set_last_batch_id(int32_t id) { last_batch_id_ = id; }
 

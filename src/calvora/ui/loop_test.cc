@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -78,13 +80,19 @@ TEST(LoopTest, DestroyingFreesPendingDelaysUnrun) {
   auto loop = Loop::Create();
   auto token = std::make_shared<int>(0);
   std::weak_ptr<int> watch = token;
-  bool ran = false;
-  loop->PostDelayed([token, &ran] { ran = true; }, 600000);
+  std::atomic<int> ran{0};
+  loop->PostDelayed([token, &ran] { ++ran; }, 600000);
+  loop->PostDelayed([token, &ran] { ++ran; }, UINT64_MAX);  // must not wrap to "now"
   token.reset();
+  // A short delay fires after any delay that came out shorter by mistake.
+  threading::Fence fired;
+  loop->PostDelayed([&] { fired.Signal(); }, 1);
+  fired.Wait();
+  loop->PostAndWait([] {});
   ASSERT_FALSE(watch.expired());
   loop.reset();
   EXPECT_TRUE(watch.expired());
-  EXPECT_FALSE(ran);
+  EXPECT_EQ(ran, 0);
 }
 
 TEST(LoopTest, PostAndWaitOnTheLoopThreadRunsInline) {

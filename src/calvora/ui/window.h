@@ -35,7 +35,7 @@ class Window {
   GraphicsContext* context() const { return context_.get(); }
   MenuItem* main_menu() const { return main_menu_.get(); }
   // Takes the bar; OnMenuBarChanged attaches it.
-  void set_main_menu(MenuItemPtr menu) { main_menu_ = std::move(menu); }
+  virtual void set_main_menu(MenuItemPtr menu) { main_menu_ = std::move(menu); }
 
   // On X11: the Display, and the X window GL draws on (as an integer).
   virtual void* native_instance_handle() = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 
 namespace cvr::ui {
 
@@ -65,6 +66,11 @@ struct Message {
 
   bool operator==(const Message&) const = default;
 };
+
+inline std::ostream& operator<<(std::ostream& os, const Message& m) {
+  return os << "{0x" << std::hex << m.message << ", 0x" << m.wparam << ", 0x" << m.lparam
+            << std::dec << "}";
+}
 
 // The position word of mouse messages: x in the low 16 bits, y above.
 constexpr int64_t PackPoint(int32_t x, int32_t y) {

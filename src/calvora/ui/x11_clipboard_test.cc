@@ -167,6 +167,33 @@ TEST_F(X11ClipboardTest, WeReadAnotherClients) {
   EXPECT_EQ(text, kText);
 }
 
+TEST_F(X11ClipboardTest, ARequestorThatIsGoneDoesNotEndTheProcess) {
+  ::Window ours = 0;
+  loop_.PostAndWait([&] {
+    loop_.clipboard()->SetText(kText);
+    ours = loop_.clipboard()->window();
+  });
+  OtherClient other;
+  Display* probe = ConnectToXServer();
+  XEvent request = {};
+  request.xselectionrequest.type = SelectionRequest;
+  request.xselectionrequest.owner = ours;
+  request.xselectionrequest.requestor = 0x3FFFFFF;  // no such window
+  request.xselectionrequest.selection = XInternAtom(probe, "CLIPBOARD", False);
+  request.xselectionrequest.target = XInternAtom(probe, "UTF8_STRING", False);
+  request.xselectionrequest.property = XInternAtom(probe, "GONE", False);
+  XSendEvent(probe, ours, False, NoEventMask, &request);
+  XSync(probe, False);
+  XCloseDisplay(probe);
+  // The answer fails on the server; the pump goes on serving.
+  for (int i = 0; i < 3; ++i) {
+    loop_.PostAndWait([&] { XSync(loop_.display(), False); });
+  }
+  Display* names = ConnectToXServer();
+  EXPECT_EQ(other.Request(XInternAtom(names, "UTF8_STRING", False)), kText);
+  XCloseDisplay(names);
+}
+
 TEST(DisplayDpiTest, FromResourcesScreenOrDefault) {
   struct Case {
     const char* xft;

@@ -35,9 +35,31 @@ bool ScreenHasSwapControl(Display* display) {
   return false;
 }
 
+// Xlib's own handler ends the process on any X error, even one another
+// client causes (a clipboard requestor that went away). Ours logs instead.
+int LogXError(Display* display, XErrorEvent* event) {
+  char text[256] = {};
+  XGetErrorText(display, event->error_code, text, sizeof(text));
+  LogPrintf(LogLevel::Error, "X error %d (%s): request %d.%d, resource 0x%lX", event->error_code,
+            text, event->request_code, event->minor_code, event->resourceid);
+  return 0;
+}
+
+void PrepareXlib() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    XInitThreads();
+    // Keeps a handler someone installed before us (NULL restores Xlib's).
+    XErrorHandler before = XSetErrorHandler(nullptr);
+    XErrorHandler xlib_default = XSetErrorHandler(LogXError);
+    if (before != xlib_default) XSetErrorHandler(before);
+  });
+}
+
 }  // namespace
 
 Display* ConnectToXServer() {
+  PrepareXlib();
   for (int attempt = 0; attempt < 20; ++attempt) {
     if (Display* display = XOpenDisplay(nullptr)) return display;
     // No server named at all: nothing to wait for.
@@ -50,8 +72,7 @@ Display* ConnectToXServer() {
 std::unique_ptr<Loop> Loop::Create() { return std::make_unique<X11Loop>(); }
 
 X11Loop::X11Loop() {
-  static std::once_flag x_threads;
-  std::call_once(x_threads, [] { XInitThreads(); });
+  PrepareXlib();
   wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   timer_queue_ = std::make_unique<threading::TimerQueue>();
   threading::Fence started;
@@ -96,12 +117,14 @@ void X11Loop::PostDelayed(std::function<void()> fn, uint64_t delay_ms) {
     Post(std::move(fn));
     return;
   }
+  // Far enough to mean never, near enough not to overflow the clock.
+  delay_ms = std::min<uint64_t>(delay_ms, uint64_t{1} << 40);
   auto* record = new PendingPost{std::move(fn)};
   // Armed under the lock so the callback, which takes it, finds the record
   // listed and its timer stored.
   std::lock_guard<std::mutex> lock(pending_mutex_);
   pending_.push_back(record);
-  record->timer = timer_queue_->CreateTimer(std::chrono::milliseconds(delay_ms),
+  record->timer = timer_queue_->CreateTimer(std::chrono::milliseconds(static_cast<int64_t>(delay_ms)),
                                             [this, record] { OnTimerFired(record); });
 }
 
@@ -123,7 +146,7 @@ void X11Loop::PostQuitMessage() { Enqueue({ItemKind::kSystemQuit, nullptr}); }
 void X11Loop::WaitForQuit() { quit_fence_.Wait(); }
 
 void X11Loop::ThreadMain(threading::Fence* started) {
-  threading::NameThreadForDebugger(0xFFFFFFFF, "UI Loop");
+  threading::NameThreadForDebugger(0xFFFFFFFF, "Win32 Loop");
   thread_id_ = threading::CurrentThreadId();
   started->Signal();
   Pump();
@@ -134,6 +157,8 @@ void X11Loop::ThreadMain(threading::Fence* started) {
     dropped.swap(queue_);
   }
   dropped.clear();
+  // The OS may give the id to a new thread, which is not this loop's.
+  thread_id_ = 0;
   quit_fence_.Signal();
 }
 

@@ -23,7 +23,8 @@ class X11Clipboard;
 
 // Opens a connection to the X server of DISPLAY. A busy server refuses
 // connections for a moment (its listen queue full), so a refusal is tried
-// again a few times; null when none is had.
+// again a few times; null when none is had. The first call readies Xlib
+// for threads and has X errors logged instead of ending the process.
 Display* ConnectToXServer();
 
 // Receives the X events of the X windows it registered with its loop.

@@ -31,6 +31,21 @@ constexpr KeyName kKeys[] = {
     {XK_KP_Decimal, 0x6E},  {XK_KP_Divide, 0x6F},
 };
 
+struct ButtonMessages {
+  unsigned button;
+  uint32_t down;
+  uint32_t up;
+  uint64_t wparam;  // which extra button
+};
+
+constexpr ButtonMessages kButtons[] = {
+    {1, kMsgLeftButtonDown, kMsgLeftButtonUp, 0},
+    {2, kMsgMiddleButtonDown, kMsgMiddleButtonUp, 0},
+    {3, kMsgRightButtonDown, kMsgRightButtonUp, 0},
+    {8, kMsgExtraButtonDown, kMsgExtraButtonUp, uint64_t{1} << 16},
+    {9, kMsgExtraButtonDown, kMsgExtraButtonUp, uint64_t{2} << 16},
+};
+
 bool IsKeypad(KeySym keysym) { return keysym >= XK_KP_Space && keysym <= XK_KP_9; }
 
 uint32_t LookUp(KeySym keysym) {
@@ -93,42 +108,21 @@ std::vector<Message> XMessageTranslator::Translate(const XEvent& event, const Ke
       }
       break;
     }
-    case ButtonPress: {
-      const XButtonEvent& b = event.xbutton;
-      int64_t at = PackPoint(b.x, b.y);
-      switch (b.button) {
-        case 1: out.push_back({kMsgLeftButtonDown, 0, at}); break;
-        case 2: out.push_back({kMsgMiddleButtonDown, 0, at}); break;
-        case 3: out.push_back({kMsgRightButtonDown, 0, at}); break;
-        case 4:
-        case 5: {
-          // The wheel message carries screen coordinates.
-          uint64_t delta = static_cast<uint16_t>(b.button == 4 ? 120 : -120);
-          out.push_back({kMsgMouseWheel, delta << 16, PackPoint(b.x_root, b.y_root)});
-          break;
-        }
-        case 6:
-        case 7: {
-          uint64_t delta = static_cast<uint16_t>(b.button == 7 ? 120 : -120);
-          out.push_back({kMsgMouseHorizontalWheel, delta << 16, PackPoint(b.x_root, b.y_root)});
-          break;
-        }
-        case 8:
-        case 9: out.push_back({kMsgExtraButtonDown, uint64_t{b.button - 7u} << 16, at}); break;
-        default: break;
-      }
-      break;
-    }
+    case ButtonPress:
     case ButtonRelease: {
       const XButtonEvent& b = event.xbutton;
-      int64_t at = PackPoint(b.x, b.y);
-      switch (b.button) {
-        case 1: out.push_back({kMsgLeftButtonUp, 0, at}); break;
-        case 2: out.push_back({kMsgMiddleButtonUp, 0, at}); break;
-        case 3: out.push_back({kMsgRightButtonUp, 0, at}); break;
-        case 8:
-        case 9: out.push_back({kMsgExtraButtonUp, uint64_t{b.button - 7u} << 16, at}); break;
-        default: break;  // the wheels only press
+      bool press = event.type == ButtonPress;
+      for (const ButtonMessages& button : kButtons) {
+        if (button.button == b.button) {
+          out.push_back({press ? button.down : button.up, button.wparam, PackPoint(b.x, b.y)});
+        }
+      }
+      // The wheels only press, and their messages carry screen coordinates.
+      if (press && b.button >= 4 && b.button <= 7) {
+        bool positive = b.button == 4 || b.button == 7;
+        uint64_t delta = static_cast<uint16_t>(positive ? 120 : -120);
+        out.push_back({b.button <= 5 ? kMsgMouseWheel : kMsgMouseHorizontalWheel, delta << 16,
+                       PackPoint(b.x_root, b.y_root)});
       }
       break;
     }

@@ -30,6 +30,9 @@ struct KeyCase {
   std::vector<Message> expected;
 };
 
+// By name: a byte dump would show the padding, which valgrind reports.
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
 class KeyTranslationTest : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeyTranslationTest, GivesTheMessages) {
@@ -96,6 +99,8 @@ struct ButtonCase {
   unsigned button;
   std::vector<Message> expected;
 };
+
+void PrintTo(const ButtonCase& c, std::ostream* os) { *os << c.name; }
 
 class ButtonTranslationTest : public testing::TestWithParam<ButtonCase> {};
 

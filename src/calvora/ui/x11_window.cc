@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,7 +20,7 @@ constexpr int kWindowedX = 100;
 constexpr int kWindowedY = 100;
 
 // One paint at a time across all windows of the process.
-bool g_painting = false;
+std::atomic<bool> g_painting{false};
 
 struct MotifHints {
   unsigned long flags;
@@ -249,12 +250,34 @@ void X11Window::OnResize(UIEvent* event) {
   Window::OnResize(event);
 }
 
+void X11Window::set_main_menu(MenuItemPtr menu) {
+  if (top_level_ && !loop_->is_on_loop_thread()) {
+    auto handed = std::make_shared<MenuItemPtr>(std::move(menu));
+    loop_->PostAndWait([this, handed] { set_main_menu(std::move(*handed)); });
+    return;
+  }
+  if (main_menu_) main_menu_->set_on_tree_changed(nullptr);
+  if (menu_bar_) {
+    bool shown = menu_bar_->visible();
+    menu_bar_->SetBar(nullptr);  // it must not keep the bar that goes
+    if (shown) Relayout();
+  }
+  Window::set_main_menu(std::move(menu));
+}
+
 void X11Window::OnMenuBarChanged() {
   if (!loop_->is_on_loop_thread()) {
     loop_->PostAndWait([this] { OnMenuBarChanged(); });
     return;
   }
-  if (!main_menu_ || fullscreen_ || !menu_bar_) return;
+  if (fullscreen_) return;
+  AttachMenu();
+  Relayout();
+  if (menu_bar_) menu_bar_->Refresh();
+}
+
+void X11Window::AttachMenu() {
+  if (!main_menu_ || !menu_bar_) return;
   std::weak_ptr<X11Window*> alive = alive_;
   Loop* loop = loop_;
   main_menu_->set_on_tree_changed([alive, loop] {
@@ -265,8 +288,6 @@ void X11Window::OnMenuBarChanged() {
     });
   });
   menu_bar_->SetBar(main_menu_.get());
-  Relayout();
-  menu_bar_->Refresh();
 }
 
 void X11Window::ApplyDecorations(bool decorated) {
@@ -305,7 +326,7 @@ void X11Window::set_fullscreen(bool fullscreen) {
     XRaiseWindow(display_, top_level_);
   } else {
     ApplyDecorations(bordered_);
-    if (menu_bar_ && main_menu_) menu_bar_->SetVisible(true);
+    AttachMenu();
     MoveResize(saved_x_, saved_y_, saved_width_, saved_height_);
     if (menu_bar_) menu_bar_->Refresh();
   }
@@ -464,8 +485,7 @@ int64_t X11Window::WndProc(::Window target, uint32_t message, uint64_t wparam, i
       OnLostFocus(&event);
       break;
     case kMsgPaint:
-      if (!g_painting) {
-        g_painting = true;
+      if (!g_painting.exchange(true)) {
         OnPaint(&event);
         g_painting = false;
       }

@@ -28,6 +28,8 @@ class X11Window : public Window, public XEventHandler, public PaintTarget {
   ::Window client() const { return client_; }
   X11MenuBar* menu_bar() const { return menu_bar_.get(); }
 
+  // Detaches the bar shown before, which goes with it.
+  void set_main_menu(MenuItemPtr menu) override;
   bool set_title(const std::wstring& title) override;
   bool is_fullscreen() override { return fullscreen_; }
   void set_fullscreen(bool fullscreen) override;
@@ -62,6 +64,8 @@ class X11Window : public Window, public XEventHandler, public PaintTarget {
   // What the desktop does with a message nobody handled: Alt+F4 closes,
   // a close destroys.
   int64_t DefaultProc(::Window target, uint32_t message, uint64_t wparam, int64_t lparam);
+  // Shows the main menu on the strip and repaints it on changes.
+  void AttachMenu();
   void Destroy();
   void Teardown();
   void Relayout();

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "calvora/ui/graphics_context.h"
 #include "calvora/ui/menu_layout.h"
 
 namespace cvr::ui {
@@ -22,6 +23,10 @@ struct Geometry {
   unsigned width, height;
   bool operator==(const Geometry&) const = default;
 };
+
+void PrintTo(const Geometry& g, std::ostream* os) {
+  *os << g.width << "x" << g.height << "+" << g.x << "+" << g.y;
+}
 
 class X11WindowTest : public testing::Test {
  protected:
@@ -94,6 +99,27 @@ class X11WindowTest : public testing::Test {
     XSync(other_, False);
   }
 
+  XEvent KeyPressOf(::Window window, KeySym keysym, unsigned state) {
+    XEvent event = {};
+    event.xkey.type = KeyPress;
+    event.xkey.window = window;
+    event.xkey.keycode = XKeysymToKeycode(other_, keysym);
+    event.xkey.state = state;
+    event.xkey.same_screen = True;
+    return event;
+  }
+
+  // Sends the event twice from the other client: the first closes, the
+  // second finds the window gone.
+  void ExpectClosedOnceBy(XEvent event) {
+    Record();
+    XSendEvent(other_, event.xany.window, False, NoEventMask, &event);
+    XSendEvent(other_, event.xany.window, False, NoEventMask, &event);
+    XSync(other_, False);
+    ASSERT_TRUE(Eventually([&] { return window_->top_level() == 0; }));
+    EXPECT_EQ(events_, (std::vector<std::string>{"closing", "closed"}));
+  }
+
   // Records every listener call of the window as a short text.
   void Record() {
     auto ui = [this](const char* name) {
@@ -138,6 +164,71 @@ class X11WindowTest : public testing::Test {
   bool handle_ = false;
 };
 
+// Records what a frame does with its context.
+class RecordingContext : public GraphicsContext {
+ public:
+  RecordingContext(Window* window, std::vector<std::string>* log, bool* deleted)
+      : GraphicsContext(nullptr, window), log_(log), deleted_(deleted) {}
+  ~RecordingContext() override { *deleted_ = true; }
+  ImmediateDrawer* immediate_drawer() override { return nullptr; }
+  bool is_current() override { return current_; }
+  bool MakeCurrent() override {
+    log_->push_back("make_current");
+    current_ = true;
+    return true;
+  }
+  void ClearCurrent() override {
+    log_->push_back("clear_current");
+    current_ = false;
+  }
+  void BeginSwap() override { log_->push_back("begin_swap"); }
+  void EndSwap() override { log_->push_back("end_swap"); }
+
+ private:
+  std::vector<std::string>* log_;
+  bool* deleted_;
+  bool current_ = false;
+};
+
+TEST_F(X11WindowTest, InvalidatingPaintsOneFrameOnTheLoop) {
+  bool deleted = false;
+  auto context = std::make_unique<RecordingContext>(window_.get(), &events_, &deleted);
+  RecordingContext* frame_context = context.get();
+  OnLoop([&] { window_->SetContext(std::move(context)); });
+  auto step = [this](const char* name) { return [this, name](UIEvent*) { events_.push_back(name); }; };
+  window_->on_painting.AddListener(step("painting"));
+  window_->on_paint.AddListener(step("paint"));
+  window_->on_paint.AddListener([&](UIEvent*) {
+    // A paint while one runs is dropped.
+    window_->WndProc(window_->client(), kMsgPaint, 0, 0);
+  });
+  window_->on_painted.AddListener(step("painted"));
+  const std::vector<std::string> frame = {"make_current", "begin_swap", "painting", "paint",
+                                          "painted",      "end_swap",   "clear_current"};
+  window_->Invalidate();
+  ASSERT_TRUE(Eventually([&] { return events_.size() >= frame.size(); }));
+  Settle();  // an Expose of the first map may ask for one more frame
+  OnLoop([&] {
+    events_.clear();
+    window_->Invalidate();
+    window_->Invalidate();  // one frame for both
+  });
+  ASSERT_TRUE(Eventually([&] { return events_.size() >= frame.size(); }));
+  OnLoop([] {});
+  EXPECT_EQ(events_, frame);
+
+  // A context that is current already stays current.
+  OnLoop([&] {
+    frame_context->MakeCurrent();
+    events_.clear();
+    window_->WndProc(window_->client(), kMsgPaint, 0, 0);
+  });
+  EXPECT_EQ(events_, (std::vector<std::string>{"begin_swap", "painting", "paint", "painted",
+                                               "end_swap"}));
+  OnLoop([&] { window_->Close(); });
+  EXPECT_TRUE(deleted);
+}
+
 struct MessageCase {
   const char* name;
   uint32_t message;
@@ -146,6 +237,8 @@ struct MessageCase {
   std::vector<std::string> events;
   int64_t result = 0;
 };
+
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowProcedureTest : public X11WindowTest, public testing::WithParamInterface<MessageCase> {};
 
@@ -266,9 +359,28 @@ TEST_F(X11WindowTest, GeometryWithAndWithoutTheMenuStrip) {
   OnLoop([&] { window_->set_fullscreen(true); });
   EXPECT_EQ(GeometryOf(window_->top_level()), (Geometry{0, 0, 2560, 1600}));
   EXPECT_EQ(GeometryOf(window_->client()), (Geometry{0, 0, 2560, 1600}));
-  OnLoop([&] { window_->set_fullscreen(false); });
+  OnLoop([&] {
+    window_->set_bordered(false);  // ignored while fullscreen
+    window_->set_fullscreen(false);
+  });
+  EXPECT_TRUE(window_->is_bordered());
   EXPECT_EQ(GeometryOf(window_->top_level()), (Geometry{100, 100, 640, 480 + kStrip}));
   EXPECT_EQ(GeometryOf(window_->client()), (Geometry{100, 100 + int{kStrip}, 640, 480}));
+
+  // A bar given while fullscreen shows on leaving.
+  OnLoop([&] { window_->set_fullscreen(true); });
+  auto later = MenuItem::Create(MenuItem::Type::kNormal);
+  later->AddChild(MenuItem::Create(MenuItem::Type::kPopup, L"&View"));
+  window_->set_main_menu(std::move(later));
+  window_->OnMenuBarChanged();
+  OnLoop([&] { window_->set_fullscreen(false); });
+  EXPECT_EQ(GeometryOf(window_->menu_bar()->strip()), (Geometry{100, 100, 640, kStrip}));
+  EXPECT_EQ(GeometryOf(window_->client()), (Geometry{100, 100 + int{kStrip}, 640, 480}));
+
+  // A bar replaced while shown goes: the client takes the strip's room.
+  window_->set_main_menu(MenuItemPtr(nullptr, DeleteMenuItem));
+  EXPECT_EQ(GeometryOf(window_->client()), (Geometry{100, 100, 640, 480 + kStrip}));
+  EXPECT_EQ(window_->height(), 480 + int{kStrip});
 }
 
 TEST_F(X11WindowTest, TitleAndClass) {
@@ -293,34 +405,44 @@ TEST_F(X11WindowTest, TitleAndClass) {
 }
 
 TEST_F(X11WindowTest, DeleteWindowRequestClosesOnce) {
-  Record();
-  ::Window top = window_->top_level();
   XEvent event = {};
   event.xclient.type = ClientMessage;
-  event.xclient.window = top;
+  event.xclient.window = window_->top_level();
   event.xclient.message_type = XInternAtom(other_, "WM_PROTOCOLS", False);
   event.xclient.format = 32;
   event.xclient.data.l[0] = static_cast<long>(XInternAtom(other_, "WM_DELETE_WINDOW", False));
-  XSendEvent(other_, top, False, NoEventMask, &event);
-  XSendEvent(other_, top, False, NoEventMask, &event);
-  XSync(other_, False);
-  ASSERT_TRUE(Eventually([&] { return window_->top_level() == 0; }));
-  EXPECT_EQ(events_, (std::vector<std::string>{"closing", "closed"}));
+  ExpectClosedOnceBy(event);
 }
 
 TEST_F(X11WindowTest, AltF4Closes) {
+  ExpectClosedOnceBy(KeyPressOf(window_->top_level(), XK_F4, Mod1Mask));
+}
+
+TEST_F(X11WindowTest, KeysThroughTheServer) {
   Record();
-  ::Window top = window_->top_level();
-  XEvent event = {};
-  event.xkey.type = KeyPress;
-  event.xkey.window = top;
-  event.xkey.keycode = XKeysymToKeycode(other_, XK_F4);
-  event.xkey.state = Mod1Mask;
-  event.xkey.same_screen = True;
-  XSendEvent(other_, top, False, NoEventMask, &event);
-  XSync(other_, False);
-  ASSERT_TRUE(Eventually([&] { return window_->top_level() == 0; }));
-  EXPECT_EQ(events_, (std::vector<std::string>{"closing", "closed"}));
+  struct Case {
+    KeySym keysym;
+    unsigned state;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {XK_a, 0, {"key_down:65", "key_char:97"}},
+      {XK_a, ShiftMask, {"key_down:65", "key_char:65"}},
+      {XK_KP_7, Mod2Mask, {"key_down:103", "key_char:55"}},
+      {XK_KP_7, 0, {"key_down:36"}},
+      {XK_Return, 0, {"key_down:13", "key_char:13"}},
+      {XK_f, Mod1Mask, {}},  // Alt keys belong to the system
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(XKeysymToString(c.keysym));
+    OnLoop([&] { events_.clear(); });
+    XEvent press = KeyPressOf(window_->client(), c.keysym, c.state);
+    XSendEvent(other_, window_->client(), False, NoEventMask, &press);
+    XSync(other_, False);
+    Settle();
+    OnLoop([] {});
+    EXPECT_EQ(events_, c.events);
+  }
 }
 
 TEST_F(X11WindowTest, MenuItemsClickedOnTheStrip) {
@@ -375,11 +497,7 @@ TEST_F(X11WindowTest, EscapeAndAClickOutsideCloseTheDropDown) {
 
   Click(menus->strip(), 2, 5);
   ASSERT_TRUE(Eventually([&] { return (drop_down = menus->drop_down()) != 0; }));
-  XEvent key = {};
-  key.xkey.type = KeyPress;
-  key.xkey.window = drop_down;
-  key.xkey.keycode = XKeysymToKeycode(other_, XK_Escape);
-  key.xkey.same_screen = True;
+  XEvent key = KeyPressOf(drop_down, XK_Escape, 0);
   XSendEvent(other_, drop_down, False, NoEventMask, &key);
   XSync(other_, False);
   ASSERT_TRUE(Eventually([&] { return menus->drop_down() == 0; }));
