@@ -3,14 +3,12 @@
 
 #include <benchmark/benchmark.h>
 #include <immintrin.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench_machine.h"
 #include "calvora/cpu/backend/backend.h"
 #include "calvora/cpu/frontend/ppc_translator.h"
 #include "calvora/cpu/frontend/ppc_translation_service.h"
@@ -40,31 +38,10 @@ constexpr uint32_t kLvx = 0x7C0000CE, kStvx = 0x7C0001CE, kVmaddfp = 0x1000002E,
                    kMtctrR3 = 0x7C6903A6, kBlr = 0x4E800020;
 
 // A machine with the words loaded as its image at the code base.
-class VectorMachine {
+class VectorMachine : public cvr::bench::BenchMachine {
  public:
   explicit VectorMachine(const std::vector<uint32_t>& words)
-      : image_(std::filesystem::temp_directory_path() /
-               ("calvora_vector_bench_" + std::to_string(getpid()) + ".bin")) {
-    std::vector<char> bytes;
-    for (uint32_t w : words) {
-      for (int s = 24; s >= 0; s -= 8) bytes.push_back(char(w >> s));
-    }
-    std::ofstream(image_, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-    cvr::cpu::test::TestSuite suite(L"vector_bench.s");
-    suite.bin_path = image_.wstring();
-    ready_ = bench_.Prepare(suite);
-    if (ready_) bench_.cpu()->set_translation_flags(0);
-  }
-  ~VectorMachine() { std::filesystem::remove(image_); }
-
-  bool ready() const { return ready_; }
-  cvr::cpu::GuestCpu* cpu() const { return bench_.cpu(); }
-  cvr::cpu::GuestThread* thread() const { return bench_.thread(); }
-
- private:
-  std::filesystem::path image_;
-  cvr::cpu::test::TestBench bench_;
-  bool ready_ = false;
+      : BenchMachine("vector_bench", words) {}
 };
 
 // `groups` of eight vector instructions (loads, multiply-adds, integer adds,
