@@ -89,7 +89,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   # SUITE_INC, SUITE_OBJ, SUITE_BIN and SUITE_MAP are passed with -D.
   #
   # -maltivec alone drops the CPU to 32-bit PowerPC, so -mppc64 comes after
-  # it; suites that need more (the Cell left/right vector forms) say so with
+  # it; suites that need more (the left/right vector loads and stores) say so with
   # a .machine line of their own.
   execute_process(
     COMMAND ${SUITE_AS} -mregnames -a64 -mbig -maltivec -mppc64
