@@ -3,13 +3,20 @@
 // A prepared guest machine with a list of instruction words as its image at
 // the code base, for benchmarks that translate or run guest code.
 
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "calvora/cpu/backend/backend.h"
+#include "calvora/cpu/frontend/ppc_translation_service.h"
+#include "calvora/cpu/frontend/ppc_translator.h"
+#include "calvora/cpu/function.h"
 
 #include "calvora/cpu/frontend/testing/test_bench.h"
 #include "calvora/cpu/frontend/testing/test_suite.h"
@@ -47,5 +54,32 @@ class BenchMachine {
   cvr::cpu::test::TestBench bench_;
   bool ready_ = false;
 };
+
+// Translates the function at the code base once per iteration (scan, HIR,
+// passes, emission) and counts `instructions` guest instructions each time.
+// Every translation's code stays in the code cache: keep the count low.
+inline void TranslateEachIteration(benchmark::State& state, const BenchMachine& machine,
+                                   int64_t instructions) {
+  if (!machine.ready()) {
+    state.SkipWithError("the fixture cannot be prepared");
+    return;
+  }
+  auto* service =
+      static_cast<cvr::cpu::frontend::PPCTranslationService*>(machine.cpu()->frontend());
+  auto* first = static_cast<cvr::cpu::GuestFunction*>(
+      machine.cpu()->RegisterInOwningModule(cvr::cpu::test::kTestCodeLow));
+  auto translator = service->AcquireTranslator();
+  std::vector<std::unique_ptr<cvr::cpu::GuestFunction>> functions;
+  for (auto _ : state) {
+    functions.push_back(
+        machine.cpu()->backend()->MakeGuestFunction(first->module(), cvr::cpu::test::kTestCodeLow));
+    if (!translator->Translate(functions.back().get(), 0)) {
+      state.SkipWithError("the function did not translate");
+      break;
+    }
+  }
+  service->ReleaseTranslator(std::move(translator));
+  state.SetItemsProcessed(state.iterations() * instructions);
+}
 
 }  // namespace cvr::bench

@@ -67,23 +67,7 @@ std::vector<uint32_t> VectorFunction(int groups) {
 void BM_TranslateVectorFunction(benchmark::State& state) {
   const int groups = static_cast<int>(state.range(0));
   VectorMachine machine(VectorFunction(groups));
-  if (!machine.ready()) {
-    state.SkipWithError("the fixture cannot be prepared");
-    return;
-  }
-  auto* service = static_cast<cvr::cpu::frontend::PPCTranslationService*>(machine.cpu()->frontend());
-  auto* first = static_cast<cvr::cpu::GuestFunction*>(machine.cpu()->RegisterInOwningModule(kTestCodeLow));
-  auto translator = service->AcquireTranslator();
-  std::vector<std::unique_ptr<cvr::cpu::GuestFunction>> functions;
-  for (auto _ : state) {
-    functions.push_back(machine.cpu()->backend()->MakeGuestFunction(first->module(), kTestCodeLow));
-    if (!translator->Translate(functions.back().get(), 0)) {
-      state.SkipWithError("the function did not translate");
-      break;
-    }
-  }
-  service->ReleaseTranslator(std::move(translator));
-  state.SetItemsProcessed(state.iterations() * (8 * groups + 1));
+  cvr::bench::TranslateEachIteration(state, machine, 8 * groups + 1);
 }
 // The code of every translation stays in the code cache: keep the count low.
 BENCHMARK(BM_TranslateVectorFunction)->Arg(512)->Iterations(40)->Unit(benchmark::kMillisecond);
