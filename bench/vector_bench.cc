@@ -3,14 +3,12 @@
 
 #include <benchmark/benchmark.h>
 #include <immintrin.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench_machine.h"
 #include "calvora/cpu/backend/backend.h"
 #include "calvora/cpu/frontend/ppc_translator.h"
 #include "calvora/cpu/frontend/ppc_translation_service.h"
@@ -40,31 +38,10 @@ constexpr uint32_t kLvx = 0x7C0000CE, kStvx = 0x7C0001CE, kVmaddfp = 0x1000002E,
                    kMtctrR3 = 0x7C6903A6, kBlr = 0x4E800020;
 
 // A machine with the words loaded as its image at the code base.
-class VectorMachine {
+class VectorMachine : public cvr::bench::BenchMachine {
  public:
   explicit VectorMachine(const std::vector<uint32_t>& words)
-      : image_(std::filesystem::temp_directory_path() /
-               ("calvora_vector_bench_" + std::to_string(getpid()) + ".bin")) {
-    std::vector<char> bytes;
-    for (uint32_t w : words) {
-      for (int s = 24; s >= 0; s -= 8) bytes.push_back(char(w >> s));
-    }
-    std::ofstream(image_, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-    cvr::cpu::test::TestSuite suite(L"vector_bench.s");
-    suite.bin_path = image_.wstring();
-    ready_ = bench_.Prepare(suite);
-    if (ready_) bench_.cpu()->set_translation_flags(0);
-  }
-  ~VectorMachine() { std::filesystem::remove(image_); }
-
-  bool ready() const { return ready_; }
-  cvr::cpu::GuestCpu* cpu() const { return bench_.cpu(); }
-  cvr::cpu::GuestThread* thread() const { return bench_.thread(); }
-
- private:
-  std::filesystem::path image_;
-  cvr::cpu::test::TestBench bench_;
-  bool ready_ = false;
+      : BenchMachine("vector_bench", words) {}
 };
 
 // `groups` of eight vector instructions (loads, multiply-adds, integer adds,
@@ -90,23 +67,7 @@ std::vector<uint32_t> VectorFunction(int groups) {
 void BM_TranslateVectorFunction(benchmark::State& state) {
   const int groups = static_cast<int>(state.range(0));
   VectorMachine machine(VectorFunction(groups));
-  if (!machine.ready()) {
-    state.SkipWithError("the fixture cannot be prepared");
-    return;
-  }
-  auto* service = static_cast<cvr::cpu::frontend::PPCTranslationService*>(machine.cpu()->frontend());
-  auto* first = static_cast<cvr::cpu::GuestFunction*>(machine.cpu()->RegisterInOwningModule(kTestCodeLow));
-  auto translator = service->AcquireTranslator();
-  std::vector<std::unique_ptr<cvr::cpu::GuestFunction>> functions;
-  for (auto _ : state) {
-    functions.push_back(machine.cpu()->backend()->MakeGuestFunction(first->module(), kTestCodeLow));
-    if (!translator->Translate(functions.back().get(), 0)) {
-      state.SkipWithError("the function did not translate");
-      break;
-    }
-  }
-  service->ReleaseTranslator(std::move(translator));
-  state.SetItemsProcessed(state.iterations() * (8 * groups + 1));
+  cvr::bench::TranslateEachIteration(state, machine, 8 * groups + 1);
 }
 // The code of every translation stays in the code cache: keep the count low.
 BENCHMARK(BM_TranslateVectorFunction)->Arg(512)->Iterations(40)->Unit(benchmark::kMillisecond);

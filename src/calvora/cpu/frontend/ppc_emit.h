@@ -26,6 +26,12 @@ void RegisterMemoryEmitters();
 // "Unimplemented instruction: cvr::cpu::frontend::InstrEmit_<mnemonic>" and
 // answers 1, which the builder reports in turn.
 int InstrEmitUnimplemented(const char* mnemonic);
+// An emitter for a form that is never handled; the mnemonic is a constant
+// character array.
+template <const char* mnemonic>
+int InstrEmitStub(PPCHIRBuilder&, PPCDecodedInstruction&) {
+  return InstrEmitUnimplemented(mnemonic);
+}
 
 // Binds each emitter to every record carrying its mnemonic (a mnemonic may
 // have records in several tables), through RegisterInstructionEmitter.

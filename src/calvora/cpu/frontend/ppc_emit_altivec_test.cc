@@ -113,7 +113,6 @@ TEST(PPCEmitAltivec, EveryVectorRecordEmitsOrAnswersOneExactlyWhereUnhandled) {
   size_t array_count = 0;
   const PPCRecordArray* arrays = GetPPCRecordArrays(&array_count);
   std::set<const PPCInstructionRecord*> seen;
-  size_t high_register_samples = 0;
   for (size_t a = 0; a < array_count; ++a) {
     for (size_t k = 0; k < arrays[a].count; ++k) {
       PPCInstructionRecord& r = arrays[a].records[k];
@@ -125,6 +124,8 @@ TEST(PPCEmitAltivec, EveryVectorRecordEmitsOrAnswersOneExactlyWhereUnhandled) {
       ASSERT_NE(r.emitter, nullptr);
       std::vector<uint32_t> words = SampleWords(arrays[a], r);
       ASSERT_FALSE(words.empty());
+      // Every 128 form is emitted at least once with a destination above v95.
+      bool emitted_high = !std::strstr(r.mnemonic, "128");
       if (kStubs.count(r.mnemonic)) words.resize(1);
       for (uint32_t w : words) {
         SCOPED_TRACE(testing::Message() << std::hex << w);
@@ -137,17 +138,17 @@ TEST(PPCEmitAltivec, EveryVectorRecordEmitsOrAnswersOneExactlyWhereUnhandled) {
           continue;
         }
         if (answer) continue;
-        if (std::strstr(r.mnemonic, "128") && fields::VD128(w) > 95) ++high_register_samples;
+        if (fields::VD128(w) > 95) emitted_high = true;
         EXPECT_GT(InstructionCount(f), 0u);
         f.CloseBlocks();
         EXPECT_TRUE(compiler::passes::ValidationPass().Apply(&f));
         EXPECT_TRUE(OperandsDefinedInTheirBlock(f));
         EXPECT_TRUE(EveryKeyHasABody(f));
       }
+      EXPECT_TRUE(emitted_high);
     }
   }
   EXPECT_EQ(seen.size(), 242u);
-  EXPECT_GT(high_register_samples, 0u);
 }
 
 }  // namespace

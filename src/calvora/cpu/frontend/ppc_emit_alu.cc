@@ -33,6 +33,14 @@ void WriteResult(PPCHIRBuilder& f, uint32_t reg, HIRValue* v, bool record) {
   if (record) f.SetCR0FromResult(v, true);
 }
 
+// rD, then CA, then CR0 when asked: the order of every carrying form.
+int WriteResultAndCarry(PPCHIRBuilder& f, uint32_t code, HIRValue* v, HIRValue* ca, bool record) {
+  f.WriteGPR(fields::RD(code), v);
+  f.WriteCA(ca);
+  if (record) f.SetCR0FromResult(v, true);
+  return 0;
+}
+
 // -- Carries of the low 32 bits ---------------------------------------------
 
 HIRValue* CarryOfAdd32(PPCHIRBuilder& f, HIRValue* a, HIRValue* b) {
@@ -65,19 +73,14 @@ int InstrEmit_addcx(PPCHIRBuilder& f, PPCDecodedInstruction& i) {
   HIRValue* a = LoadGPR(f, fields::RA(i.code));
   HIRValue* b = LoadGPR(f, fields::RB(i.code));
   HIRValue* v = f.Add(a, b);
-  f.WriteGPR(fields::RD(i.code), v);
-  f.WriteCA(CarryOfAdd32(f, a, b));
-  if (fields::Rc(i.code)) f.SetCR0FromResult(v, true);
-  return 0;
+  return WriteResultAndCarry(f, i.code, v, CarryOfAdd32(f, a, b), fields::Rc(i.code));
 }
 
 // rD = a + b + CA with the 32-bit carry of that sum.
 int EmitAddExtended(PPCHIRBuilder& f, PPCDecodedInstruction& i, HIRValue* a, HIRValue* b) {
-  HIRValue* v = f.AddWithCarry(a, b, LoadCA(f));
-  f.WriteGPR(fields::RD(i.code), v);
-  f.WriteCA(CarryOfAddExtended32(f, a, b, LoadCA(f)));
-  if (fields::Rc(i.code)) f.SetCR0FromResult(v, true);
-  return 0;
+  HIRValue* ca = LoadCA(f);
+  HIRValue* v = f.AddWithCarry(a, b, ca);
+  return WriteResultAndCarry(f, i.code, v, CarryOfAddExtended32(f, a, b, ca), fields::Rc(i.code));
 }
 
 HIRValue* NotRA(PPCHIRBuilder& f, uint32_t code) { return f.Not(LoadGPR(f, fields::RA(code))); }
@@ -119,10 +122,7 @@ int EmitAddImmediateCarrying(PPCHIRBuilder& f, PPCDecodedInstruction& i, bool re
   HIRValue* a = LoadGPR(f, fields::RA(i.code));
   HIRValue* imm = Simm64(f, i.code);
   HIRValue* v = f.Add(a, imm);
-  f.WriteGPR(fields::RD(i.code), v);
-  f.WriteCA(CarryOfAdd32(f, a, imm));
-  if (record) f.SetCR0FromResult(v, true);
-  return 0;
+  return WriteResultAndCarry(f, i.code, v, CarryOfAdd32(f, a, imm), record);
 }
 int InstrEmit_addic(PPCHIRBuilder& f, PPCDecodedInstruction& i) {
   return EmitAddImmediateCarrying(f, i, false);
@@ -141,18 +141,14 @@ int InstrEmit_subfcx(PPCHIRBuilder& f, PPCDecodedInstruction& i) {
   HIRValue* a = LoadGPR(f, fields::RA(i.code));
   HIRValue* b = LoadGPR(f, fields::RB(i.code));
   HIRValue* v = f.Sub(b, a);
-  f.WriteGPR(fields::RD(i.code), v);
-  f.WriteCA(CarryOfSubtract32(f, b, a));
-  if (fields::Rc(i.code)) f.SetCR0FromResult(v, true);
-  return 0;
+  return WriteResultAndCarry(f, i.code, v, CarryOfSubtract32(f, b, a), fields::Rc(i.code));
 }
 
 int InstrEmit_subficx(PPCHIRBuilder& f, PPCDecodedInstruction& i) {
   HIRValue* a = LoadGPR(f, fields::RA(i.code));
   HIRValue* imm = Simm64(f, i.code);
-  f.WriteGPR(fields::RD(i.code), f.Sub(imm, a));
-  f.WriteCA(CarryOfSubtract32(f, imm, a));
-  return 0;
+  HIRValue* v = f.Sub(imm, a);
+  return WriteResultAndCarry(f, i.code, v, CarryOfSubtract32(f, imm, a), false);
 }
 
 int InstrEmit_negx(PPCHIRBuilder& f, PPCDecodedInstruction& i) {

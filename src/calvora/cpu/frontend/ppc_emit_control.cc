@@ -159,9 +159,7 @@ int EmitCrLogical(PPCHIRBuilder& f, PPCDecodedInstruction& i) {
   return 0;
 }
 
-int InstrEmit_mcrf(PPCHIRBuilder&, PPCDecodedInstruction&) {
-  return InstrEmitUnimplemented("mcrf");
-}
+constexpr char kMcrf[] = "mcrf";
 
 int InstrEmit_sc(PPCHIRBuilder& f, PPCDecodedInstruction&) {
   f.CallExtern(f.function());
@@ -328,7 +326,7 @@ constexpr EmitterBinding kControlEmitters[] = {
     {"cror", EmitCrLogical<CrOp::Or>},
     {"crorc", EmitCrLogical<CrOp::OrC>},
     {"crxor", EmitCrLogical<CrOp::Xor>},
-    {"mcrf", InstrEmit_mcrf},
+    {"mcrf", InstrEmitStub<kMcrf>},
     {"sc", InstrEmit_sc},
     {"td", InstrEmit_td},
     {"tdi", InstrEmit_tdi},

@@ -134,10 +134,6 @@ int InstrEmit_mtfsfx(PPCHIRBuilder& f, PPCDecodedInstruction& i) {
   return 0;
 }
 
-template <const char* mnemonic>
-int EmitStub(PPCHIRBuilder&, PPCDecodedInstruction&) {
-  return InstrEmitUnimplemented(mnemonic);
-}
 constexpr char kMcrfs[] = "mcrfs";
 constexpr char kMtfsb0x[] = "mtfsb0x";
 constexpr char kMtfsb1x[] = "mtfsb1x";
@@ -176,12 +172,12 @@ constexpr EmitterBinding kFloatEmitters[] = {
     {"frspx", EmitArithmetic<Op::RoundSingle, false>},
     {"fcmpo", EmitFloatCompare},
     {"fcmpu", EmitFloatCompare},
-    {"mcrfs", EmitStub<kMcrfs>},
+    {"mcrfs", InstrEmitStub<kMcrfs>},
     {"mffsx", InstrEmit_mffsx},
-    {"mtfsb0x", EmitStub<kMtfsb0x>},
-    {"mtfsb1x", EmitStub<kMtfsb1x>},
+    {"mtfsb0x", InstrEmitStub<kMtfsb0x>},
+    {"mtfsb1x", InstrEmitStub<kMtfsb1x>},
     {"mtfsfx", InstrEmit_mtfsfx},
-    {"mtfsfix", EmitStub<kMtfsfix>},
+    {"mtfsfix", InstrEmitStub<kMtfsfix>},
     {"fabsx", EmitArithmetic<Op::Abs, false>},
     {"fmrx", EmitArithmetic<Op::Move, false>},
     {"fnabsx", EmitArithmetic<Op::NegAbs, false>},

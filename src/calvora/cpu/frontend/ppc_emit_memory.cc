@@ -150,10 +150,6 @@ int InstrEmit_dcbz(PPCHIRBuilder& f, PPCDecodedInstruction& i) {
   return 0;
 }
 
-template <const char* mnemonic>
-int EmitStub(PPCHIRBuilder&, PPCDecodedInstruction&) {
-  return InstrEmitUnimplemented(mnemonic);
-}
 constexpr char kLmw[] = "lmw";
 constexpr char kStmw[] = "stmw";
 constexpr char kLswi[] = "lswi";
@@ -240,12 +236,12 @@ constexpr EmitterBinding kMemoryEmitters[] = {
     {"dcbtst", EmitNop},
     {"icbi", EmitNop},
     {"isync", EmitNop},
-    {"lmw", EmitStub<kLmw>},
-    {"stmw", EmitStub<kStmw>},
-    {"lswi", EmitStub<kLswi>},
-    {"lswx", EmitStub<kLswx>},
-    {"stswi", EmitStub<kStswi>},
-    {"stswx", EmitStub<kStswx>},
+    {"lmw", InstrEmitStub<kLmw>},
+    {"stmw", InstrEmitStub<kStmw>},
+    {"lswi", InstrEmitStub<kLswi>},
+    {"lswx", InstrEmitStub<kLswx>},
+    {"stswi", InstrEmitStub<kStswi>},
+    {"stswx", InstrEmitStub<kStswx>},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "calvora/cpu/backend/x64/x64_assembler.h"
 
+#include "calvora/base/logging.h"
 #include "calvora/base/profiling.h"
 #include "calvora/cpu/backend/x64/x64_backend.h"
 #include "calvora/cpu/backend/x64/x64_emitter.h"
@@ -41,6 +42,13 @@ bool X64Assembler::Assemble(GuestFunction* function, hir::HIRBuilder* builder,
   Reset();
   void* code = nullptr;
   size_t code_size = 0;
+  auto* x64_function = dynamic_cast<X64Function*>(function);
+  if (!x64_function) {
+    LogPrintf(LogLevel::Error, "X64Assembler: %.8X is not a function of this backend",
+              function->address());
+    FreeFunctionListings(listings);
+    return false;
+  }
   if (!emitter_ || !emitter_->Emit(function, builder, flags, listings, &code, &code_size,
                                    &function->source_map())) {
     FreeFunctionListings(listings);
@@ -53,7 +61,7 @@ bool X64Assembler::Assemble(GuestFunction* function, hir::HIRBuilder* builder,
     listing_.Reset();
   }
   function->SetListings(listings);
-  static_cast<X64Function*>(function)->SetupCode(static_cast<uint8_t*>(code), code_size);
+  x64_function->SetupCode(static_cast<uint8_t*>(code), code_size);
   return true;
 }
 

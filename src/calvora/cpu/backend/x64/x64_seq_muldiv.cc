@@ -72,6 +72,26 @@ bool MulHiBody(X64Emitter& e, const VI& i) {
       e.imul(operand);
     }
   };
+  if constexpr (std::is_same_v<T, I32Op> || std::is_same_v<T, I64Op>) {
+    if (is_unsigned && e.IsFeatureEnabled(kX64EmitBmi2)) {
+      // mulx multiplies rdx by its source and leaves the flags alone; the
+      // low half goes to a scratch register.
+      const auto d = HighReg<T>();
+      if (i.src1.is_constant) {
+        e.mov(d, MovImmediate(i.src1));
+      } else {
+        e.mov(d, i.src1.reg);
+      }
+      if (i.src2.is_constant) {
+        e.mov(Accumulator<T>(), MovImmediate(i.src2));
+        e.mulx(i.dest.reg, d, Accumulator<T>());
+      } else {
+        e.mulx(i.dest.reg, Accumulator<T>(), i.src2.reg);
+      }
+      e.EmitReloadMembase();
+      return true;
+    }
+  }
   if (i.src2.is_constant) {
     LoadAccumulator(e, i.src1);
     e.mov(HighReg<T>(), MovImmediate(i.src2));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <limits>
+
 #include "calvora/cpu/backend/x64/x64_test_harness.h"
 
 namespace cvr::cpu::backend::x64 {
@@ -126,6 +129,19 @@ const FloatCase kCases[] = {
      {Reg(T::I8, 1, 0), D(kOne, 1), D(kTwo, 2)}, kOne},
     {"select F32 false", HIROpcode::Select, 0, T::F32, 1,
      {Reg(T::I8, 0, 0), S(kF32One, 1), S(kF32MinusOne, 2)}, kF32MinusOne},
+    {"assign F32", HIROpcode::Assign, 0, T::F32, 4, {S(kF32MinusOnePointFive, 0)},
+     kF32MinusOnePointFive},
+    {"assign F64 in place", HIROpcode::Assign, 0, T::F64, 0, {D(kBig, 0)}, kBig},
+    {"is_true F32 of -0", HIROpcode::IsTrue, 0, T::I8, 1, {S(0x80000000, 0)}, 1},
+    {"is_false F64 of +0", HIROpcode::IsFalse, 0, T::I8, 2, {D(kZero, 3)}, 1},
+    {"neg flips only a NaN's sign", HIROpcode::Neg, 0, T::F32, 1, {S(0x7FC00001, 1)}, 0xFFC00001},
+    {"abs clears a NaN's sign", HIROpcode::Abs, 0, T::F64, 2, {D(0xFFF8000000000001, 0)},
+     0x7FF8000000000001},
+    {"rsqrt F64 of 1e300 is 0", HIROpcode::RSqrt, 0, T::F64, 1, {D(kBig, 0)}, kZero},
+    {"F32 to I32 nearest 2.5", HIROpcode::Convert, 0, T::I32, 0, {S(0x40200000, 0)}, 2},
+    {"F32 to I32 nearest 3.5", HIROpcode::Convert, 0, T::I32, 1, {S(0x40600000, 0)}, 4},
+    {"I32 -1 to F32", HIROpcode::Convert, 0, T::F32, 3, {Reg(T::I32, 0xFFFFFFFF, 2)},
+     kF32MinusOne},
     // The host's min and max answer the second operand for a NaN.
     {"max F32 NaN first", HIROpcode::Max, 0, T::F32, 0, {S(kF32GuestNaN, 0), S(kF32One, 1)},
      kF32One},
@@ -146,6 +162,82 @@ TEST_P(ScalarFloatTest, MatchesTable) {
     EXPECT_EQ(testing::Low(*result, bytes), c.expected) << std::hex << testing::Low(*result, bytes);
     EXPECT_TRUE(testing::RestUntouched(*result, bytes));
   }
+}
+
+// Arithmetic and compares of both widths against the host's C++ results
+// (with the guest's default NaN), over every placement of the destination
+// and of a constant.
+template <typename F>
+uint64_t ToBits(F v) {
+  if constexpr (sizeof(F) == 4) return std::bit_cast<uint32_t>(v);
+  else return std::bit_cast<uint64_t>(v);
+}
+
+template <typename F>
+uint64_t FloatReference(HIROpcode op, F a, F b) {
+  F r = 0;
+  switch (op) {
+    case HIROpcode::Add: r = a + b; break;
+    case HIROpcode::Sub: r = a - b; break;
+    case HIROpcode::Mul: r = a * b; break;
+    case HIROpcode::Div: r = a / b; break;
+    case HIROpcode::CompareEq: return a == b;
+    case HIROpcode::CompareNe: return a != b;
+    case HIROpcode::CompareSlt:
+    case HIROpcode::CompareUlt: return a < b;
+    case HIROpcode::CompareSle:
+    case HIROpcode::CompareUle: return a <= b;
+    case HIROpcode::CompareSgt:
+    case HIROpcode::CompareUgt: return a > b;
+    default: return a >= b;
+  }
+  if (r != r) return sizeof(F) == 4 ? kF32GuestNaN : kGuestNaN;  // no NaN operands here
+  return ToBits(r);
+}
+
+template <typename F>
+void SweepFloat(InstructionHarness& harness, T type) {
+  const HIROpcode ops[] = {HIROpcode::Add,        HIROpcode::Sub,        HIROpcode::Mul,
+                           HIROpcode::Div,        HIROpcode::CompareEq,  HIROpcode::CompareNe,
+                           HIROpcode::CompareSlt, HIROpcode::CompareSle, HIROpcode::CompareSgt,
+                           HIROpcode::CompareSge, HIROpcode::CompareUlt, HIROpcode::CompareUle,
+                           HIROpcode::CompareUgt, HIROpcode::CompareUge};
+  const F inf = std::numeric_limits<F>::infinity();
+  const F big = std::numeric_limits<F>::max();
+  const F tiny = std::numeric_limits<F>::denorm_min();
+  const F values[][2] = {{F(1.5), F(-2.25)}, {inf, inf}, {F(0), F(0)}, {big, F(2)},
+                         {tiny, F(0.5)},     {F(-0.0), F(0)}, {F(3), F(3)}};
+  struct Placement {
+    int dest, a, b;
+  };
+  const Placement placements[] = {{0, 1, 2}, {1, 1, 2}, {2, 1, 2}, {3, 4, -1}, {5, -1, 5}};
+  for (HIROpcode op : ops) {
+    const bool compare = op >= HIROpcode::CompareEq && op <= HIROpcode::CompareUge;
+    const T dest_type = compare ? T::I8 : type;
+    for (const auto& v : values) {
+      for (const Placement& p : placements) {
+        // Compares write a general register: the float registers only hold sources.
+        const int dest = compare ? p.dest % 5 : p.dest;
+        const TestOperand a = p.a < 0 ? Const(type, ToBits(v[0])) : Reg(type, ToBits(v[0]), p.a);
+        const TestOperand b = p.b < 0 ? Const(type, ToBits(v[1])) : Reg(type, ToBits(v[1]), p.b);
+        SCOPED_TRACE(::testing::Message() << hir::OpcodeDescriptor(op)->name << " "
+                                          << sizeof(F) * 8 << " " << v[0] << " " << v[1]
+                                          << " placement " << p.dest << "," << p.a << "," << p.b);
+        auto result = harness.RunInstruction(op, 0, dest_type, dest, {a, b});
+        ASSERT_TRUE(result.has_value());
+        const int bytes = static_cast<int>(hir::HIRTypeSize(dest_type));
+        EXPECT_EQ(testing::Low(*result, bytes), FloatReference(op, v[0], v[1]))
+            << std::hex << testing::Low(*result, bytes);
+      }
+    }
+  }
+}
+
+TEST_P(ScalarFloatTest, ArithmeticAndComparesMatchReference) {
+  InstructionHarness harness(GetParam());
+  ASSERT_TRUE(harness.ready());
+  SweepFloat<float>(harness, T::F32);
+  SweepFloat<double>(harness, T::F64);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, ScalarFloatTest, ::testing::Bool(), HaswellSettingName);

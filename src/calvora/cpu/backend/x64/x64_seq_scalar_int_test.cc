@@ -147,6 +147,22 @@ const IntCase kCases[] = {
      {Reg(T::I32, 0xFFFFFFFF, 0)}, ~0ull},
     {"sign_extend I32 from I8", HIROpcode::SignExtend, 0, T::I32, 0, {Reg(T::I8, 0x80, 0)},
      0xFFFFFF80},
+    {"zero_extend I16 from I8", HIROpcode::ZeroExtend, 0, T::I16, 0, {Reg(T::I8, 0x80, 1)}, 0x80},
+    {"zero_extend I32 from I16", HIROpcode::ZeroExtend, 0, T::I32, 2, {Reg(T::I16, 0x8001, 2)},
+     0x8001},
+    {"sign_extend I16 from I8", HIROpcode::SignExtend, 0, T::I16, 3, {Reg(T::I8, 0x80, 3)},
+     0xFF80},
+    {"sign_extend I64 from I16", HIROpcode::SignExtend, 0, T::I64, 4, {Reg(T::I16, 0x8000, 0)},
+     0xFFFFFFFFFFFF8000ull},
+    {"truncate I16 from I64", HIROpcode::Truncate, 0, T::I16, 1,
+     {Reg(T::I64, 0x123456789ABCDEF0ull, 0)}, 0xDEF0},
+    {"assign I16", HIROpcode::Assign, 0, T::I16, 2, {Reg(T::I16, 0xBEEF, 0)}, 0xBEEF},
+    {"assign I64 in place", HIROpcode::Assign, 0, T::I64, 1,
+     {Reg(T::I64, 0x8000000000000001ull, 1)}, 0x8000000000000001ull},
+    {"not I64 constant", HIROpcode::Not, 0, T::I64, 3, {Const(T::I64, 0x00000000FFFFFFFFull)},
+     0xFFFFFFFF00000000ull},
+    {"byte_swap I32 constant", HIROpcode::ByteSwap, 0, T::I32, 0, {Const(T::I32, 0x11223344)},
+     0x44332211},
     {"truncate I8 from I64", HIROpcode::Truncate, 0, T::I8, 2,
      {Reg(T::I64, 0x123456789ABCDEF0ull, 3)}, 0xF0},
     {"truncate I32 from I64", HIROpcode::Truncate, 0, T::I32, 4,
@@ -165,6 +181,128 @@ TEST_P(ScalarIntegerTest, MatchesTable) {
     const int bytes = static_cast<int>(hir::HIRTypeSize(c.type));
     EXPECT_EQ(testing::Low(*result, bytes), c.expected);
     EXPECT_TRUE(testing::RestUntouched(*result, bytes));
+  }
+}
+
+// Every two-operand integer opcode and width against a C++ reference, over
+// value pairs and every placement of the destination and of a constant.
+int Bits(T type) { return 8 * static_cast<int>(hir::HIRTypeSize(type)); }
+uint64_t WidthMask(T type) { return Bits(type) == 64 ? ~0ull : (1ull << Bits(type)) - 1; }
+int64_t Signed(uint64_t v, T type) {
+  const int shift = 64 - Bits(type);
+  return static_cast<int64_t>(v << shift) >> shift;
+}
+
+bool IsShift(HIROpcode op) {
+  return op == HIROpcode::Shl || op == HIROpcode::Shr || op == HIROpcode::Sha ||
+         op == HIROpcode::RotateLeft;
+}
+bool IsCompare(HIROpcode op) {
+  return op >= HIROpcode::CompareEq && op <= HIROpcode::CompareUge;
+}
+
+uint64_t IntegerReference(HIROpcode op, uint16_t flags, T type, uint64_t a, uint64_t b) {
+  const uint64_t m = WidthMask(type);
+  const int bits = Bits(type);
+  a &= m;
+  const bool is_unsigned = flags & kUnsigned;
+  const int64_t sa = Signed(a, type);
+  if (IsShift(op)) {
+    const int n = int(b & (bits == 64 ? 63 : 31));
+    switch (op) {
+      case HIROpcode::Shl: return n >= bits ? 0 : (a << n) & m;
+      case HIROpcode::Shr: return n >= bits ? 0 : a >> n;
+      case HIROpcode::Sha: return uint64_t(sa >> (n >= bits ? bits - 1 : n)) & m;
+      default: {
+        const int r = n % bits;
+        return r == 0 ? a : ((a << r) | (a >> (bits - r))) & m;
+      }
+    }
+  }
+  b &= m;
+  const int64_t sb = Signed(b, type);
+  switch (op) {
+    case HIROpcode::And: return a & b;
+    case HIROpcode::Or: return a | b;
+    case HIROpcode::Xor: return a ^ b;
+    case HIROpcode::Mul: return (a * b) & m;
+    case HIROpcode::MulHi:
+      if (is_unsigned) return uint64_t((unsigned __int128)a * b >> bits) & m;
+      return uint64_t((__int128)sa * sb >> bits) & m;
+    case HIROpcode::Div:
+      if (is_unsigned) return (a / b) & m;
+      if (sb == -1) return uint64_t(-sa) & m;
+      return uint64_t(sa / sb) & m;
+    case HIROpcode::Min: return uint64_t(sa < sb ? sa : sb) & m;
+    case HIROpcode::CompareEq: return a == b;
+    case HIROpcode::CompareNe: return a != b;
+    case HIROpcode::CompareSlt: return sa < sb;
+    case HIROpcode::CompareSle: return sa <= sb;
+    case HIROpcode::CompareSgt: return sa > sb;
+    case HIROpcode::CompareSge: return sa >= sb;
+    case HIROpcode::CompareUlt: return a < b;
+    case HIROpcode::CompareUle: return a <= b;
+    case HIROpcode::CompareUgt: return a > b;
+    default: return a >= b;
+  }
+}
+
+TEST_P(ScalarIntegerTest, EveryOpcodeAndWidthMatchesReference) {
+  InstructionHarness harness(GetParam());
+  ASSERT_TRUE(harness.ready());
+  struct Op {
+    HIROpcode op;
+    uint16_t flags;
+  };
+  const Op ops[] = {
+      {HIROpcode::And, 0},        {HIROpcode::Or, 0},          {HIROpcode::Xor, 0},
+      {HIROpcode::Mul, 0},        {HIROpcode::MulHi, 0},       {HIROpcode::MulHi, kUnsigned},
+      {HIROpcode::Div, 0},        {HIROpcode::Div, kUnsigned}, {HIROpcode::Min, 0},
+      {HIROpcode::Shl, 0},        {HIROpcode::Shr, 0},         {HIROpcode::Sha, 0},
+      {HIROpcode::RotateLeft, 0}, {HIROpcode::CompareEq, 0},   {HIROpcode::CompareNe, 0},
+      {HIROpcode::CompareSlt, 0}, {HIROpcode::CompareSle, 0},  {HIROpcode::CompareSgt, 0},
+      {HIROpcode::CompareSge, 0}, {HIROpcode::CompareUlt, 0},  {HIROpcode::CompareUle, 0},
+      {HIROpcode::CompareUgt, 0}, {HIROpcode::CompareUge, 0},
+  };
+  struct Pair {
+    uint64_t a, b;
+  };
+  const Pair values[] = {
+      {0x8000000000000080ull, 0x7FFFFFFFFFFFFF7Full},  // most negative against most positive
+      {0xFFFFFFFFFFFFFFFFull, 3},                      // -1
+      {0x123456789ABCDEF5ull, 0xFFFFFFFFFFFFFFFFull},  // a divisor of -1
+      {7, 7},
+      {0x00000000FFFF0F0Full, 0x0000000100000011ull},
+  };
+  const T types[] = {T::I8, T::I16, T::I32, T::I64};
+  // Register numbers of dest, src1, src2; -1: that source is a constant.
+  struct Placement {
+    int dest, a, b;
+  };
+  const Placement placements[] = {{0, 1, 2}, {1, 1, 2}, {2, 1, 2}, {3, 4, -1}, {4, -1, 4}};
+  for (const Op& o : ops) {
+    for (T type : types) {
+      const T count_type = IsShift(o.op) ? T::I8 : type;
+      const T dest_type = IsCompare(o.op) ? T::I8 : type;
+      for (const Pair& v : values) {
+        const uint64_t b = IsShift(o.op) ? (v.b & 0x3F) : v.b;
+        if (o.op == HIROpcode::Div && (b & WidthMask(type)) == 0) continue;
+        for (const Placement& p : placements) {
+          const TestOperand a_op = p.a < 0 ? Const(type, v.a & WidthMask(type))
+                                           : Reg(type, v.a & WidthMask(type), p.a);
+          const TestOperand b_op = p.b < 0 ? Const(count_type, b & WidthMask(count_type))
+                                           : Reg(count_type, b & WidthMask(count_type), p.b);
+          SCOPED_TRACE(::testing::Message()
+                       << hir::OpcodeDescriptor(o.op)->name << " flags " << o.flags << " width "
+                       << Bits(type) << " a " << std::hex << v.a << " b " << b << " placement "
+                       << p.dest << "," << p.a << "," << p.b);
+          auto result = harness.RunInstruction(o.op, o.flags, dest_type, p.dest, {a_op, b_op});
+          ASSERT_TRUE(result.has_value());
+          const int bytes = static_cast<int>(hir::HIRTypeSize(dest_type));
+          EXPECT_EQ(testing::Low(*result, bytes), IntegerReference(o.op, o.flags, type, v.a, b));
+        }
+      }
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <string>
@@ -432,6 +433,121 @@ TEST_P(VectorSequenceTest, ReciprocalSquareRootEstimate) {
                                         {V(W(0, F(kInf), F(-1), kNaN1), 0)});
   ASSERT_TRUE(special.has_value());
   EXPECT_TRUE(*special == W(F(kInf), 0, kQNaN, 0x7FC00001));
+}
+
+
+// -- Every integer lane operation and element type against a reference ---------
+
+enum class LaneOp { kEq, kSgt, kSge, kUgt, kUge, kAdd, kSub, kMax, kMin, kAvg, kShl, kShr, kSha, kRotl };
+
+struct LaneOpCase {
+  LaneOp op;
+  HIROpcode opcode;
+  bool saturate;
+  bool is_unsigned;
+};
+
+// One lane of width `bits` (8, 16 or 32), as the guest computes it.
+uint32_t ReferenceLane(const LaneOpCase& c, int bits, uint32_t x, uint32_t y) {
+  const uint32_t mask = bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
+  const int64_t sx = int64_t(int32_t(x << (32 - bits)) >> (32 - bits));
+  const int64_t sy = int64_t(int32_t(y << (32 - bits)) >> (32 - bits));
+  const int64_t ux = x, uy = y;
+  const int64_t lo = -(int64_t(1) << (bits - 1)), hi = (int64_t(1) << (bits - 1)) - 1;
+  auto clamp = [&](int64_t v, bool u) {
+    return u ? std::clamp<int64_t>(v, 0, mask) : std::clamp<int64_t>(v, lo, hi);
+  };
+  const int s = int(y & uint32_t(bits - 1));
+  switch (c.op) {
+    case LaneOp::kEq: return x == y ? mask : 0;
+    case LaneOp::kSgt: return sx > sy ? mask : 0;
+    case LaneOp::kSge: return sx >= sy ? mask : 0;
+    case LaneOp::kUgt: return ux > uy ? mask : 0;
+    case LaneOp::kUge: return ux >= uy ? mask : 0;
+    case LaneOp::kAdd:
+      if (!c.saturate) return uint32_t(ux + uy) & mask;
+      return uint32_t(c.is_unsigned ? clamp(ux + uy, true) : clamp(sx + sy, false)) & mask;
+    case LaneOp::kSub:
+      if (!c.saturate) return uint32_t(ux - uy) & mask;
+      return uint32_t(c.is_unsigned ? clamp(ux - uy, true) : clamp(sx - sy, false)) & mask;
+    case LaneOp::kMax: return uint32_t(c.is_unsigned ? std::max(ux, uy) : std::max(sx, sy)) & mask;
+    case LaneOp::kMin: return uint32_t(c.is_unsigned ? std::min(ux, uy) : std::min(sx, sy)) & mask;
+    case LaneOp::kAvg:
+      return uint32_t(c.is_unsigned ? (ux + uy + 1) >> 1 : (sx + sy + 1) >> 1) & mask;
+    case LaneOp::kShl: return (x << s) & mask;
+    case LaneOp::kShr: return (x & mask) >> s;
+    case LaneOp::kSha: return uint32_t(sx >> s) & mask;
+    case LaneOp::kRotl: return (s == 0 ? x : (x << s | (x & mask) >> (bits - s))) & mask;
+  }
+  return 0;
+}
+
+// Lane k in host order: lane-wise operations pair the same lanes.
+uint32_t HostLane(const vec128_s& v, T type, int k) {
+  return type == T::I8 ? v.u8[k] : type == T::I16 ? v.u16[k] : v.u32[k];
+}
+
+// The instruction flags of the case for the element type.
+uint16_t LaneFlags(const LaneOpCase& c, T type) {
+  const uint16_t t = uint16_t(type);
+  const uint16_t arithmetic = uint16_t((c.is_unsigned ? 4 : 0) | (c.saturate ? 8 : 0));
+  switch (c.opcode) {
+    case HIROpcode::VectorAdd:
+    case HIROpcode::VectorSub:
+    case HIROpcode::VectorAverage: return uint16_t(t | arithmetic << 8);
+    case HIROpcode::VectorMax:
+    case HIROpcode::VectorMin: return uint16_t(t << 8 | arithmetic);
+    default: return t;
+  }
+}
+
+const LaneOpCase kLaneOps[] = {
+    {LaneOp::kEq, HIROpcode::VectorCompareEq, false, false},
+    {LaneOp::kSgt, HIROpcode::VectorCompareSgt, false, false},
+    {LaneOp::kSge, HIROpcode::VectorCompareSge, false, false},
+    {LaneOp::kUgt, HIROpcode::VectorCompareUgt, false, false},
+    {LaneOp::kUge, HIROpcode::VectorCompareUge, false, false},
+    {LaneOp::kAdd, HIROpcode::VectorAdd, false, true},
+    {LaneOp::kAdd, HIROpcode::VectorAdd, true, false},
+    {LaneOp::kAdd, HIROpcode::VectorAdd, true, true},
+    {LaneOp::kSub, HIROpcode::VectorSub, false, true},
+    {LaneOp::kSub, HIROpcode::VectorSub, true, false},
+    {LaneOp::kSub, HIROpcode::VectorSub, true, true},
+    {LaneOp::kMax, HIROpcode::VectorMax, false, false},
+    {LaneOp::kMax, HIROpcode::VectorMax, false, true},
+    {LaneOp::kMin, HIROpcode::VectorMin, false, false},
+    {LaneOp::kMin, HIROpcode::VectorMin, false, true},
+    {LaneOp::kAvg, HIROpcode::VectorAverage, false, false},
+    {LaneOp::kAvg, HIROpcode::VectorAverage, false, true},
+    {LaneOp::kShl, HIROpcode::VectorShl, false, false},
+    {LaneOp::kShr, HIROpcode::VectorShr, false, false},
+    {LaneOp::kSha, HIROpcode::VectorSha, false, false},
+    {LaneOp::kRotl, HIROpcode::VectorRotateLeft, false, false},
+};
+
+TEST_P(VectorSequenceTest, EveryIntegerLaneOperationAndElementType) {
+  InstructionHarness harness(GetParam());
+  ASSERT_TRUE(harness.ready());
+  // Lanes at the signed and unsigned edges of every width.
+  const vec128_s a = W(0x7F80FF00, 0x01FE8001, 0xFFFF7FFF, 0x80000000);
+  const vec128_s b = W(0x01817F80, 0xFF0AFFFF, 0x0001801F, 0x7FFFFFFF);
+  for (const LaneOpCase& c : kLaneOps) {
+    for (T type : {T::I8, T::I16, T::I32}) {
+      SCOPED_TRACE(::testing::Message() << int(c.opcode) << " type " << int(type) << " sat "
+                                      << c.saturate << " unsigned " << c.is_unsigned);
+      // The destination shares src1's register, src2's, or neither.
+      for (int dest : {0, 1, 2}) {
+        auto result = harness.RunInstruction(c.opcode, LaneFlags(c, type), T::V128, dest,
+                                             {V(a, 0), V(b, 1)});
+        ASSERT_TRUE(result.has_value());
+        for (int k = 0; k < 16 / Width(type); ++k) {
+          EXPECT_EQ(HostLane(*result, type, k),
+                    ReferenceLane(c, 8 * Width(type), HostLane(a, type, k), HostLane(b, type, k)))
+              << "host lane " << k;
+        }
+      }
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, VectorSequenceTest, ::testing::Bool(), HaswellSettingName);

@@ -359,3 +359,20 @@ branch_factorial:
     ld r0, 16(r1)
     mtlr r0
     blr
+
+test_bctrl_calls_and_returns:
+    mflr r10
+    bl 1f
+1:
+    mflr r4
+    addi r4, r4, 2f-1b          # the callee below
+    mtctr r4
+    li r3, 1
+    bctrl
+    addi r3, r3, 10             # runs after the callee returns
+    mtlr r10
+    blr
+2:
+    addi r3, r3, 5
+    blr
+    #_ REGISTER_OUT r3 16

@@ -1,7 +1,7 @@
 # Results of a 64-bit processor in 32-bit mode, derived by hand from the
 # architecture: CA from the carry out of the low word, CR0 from the low word
 # of a result, and the branch on CTR from its low word, while the registers
-# keep all 64 bits. QEMU runs in 64-bit mode, so the oracle check skips this
+# keep all 64 bits. The oracle runs in 64-bit mode, so its check skips this
 # suite; int_mode64 holds the 64-bit-mode answers of the same inputs.
     .machine ppc64
     .text

@@ -18,8 +18,9 @@ if(CMAKE_SCRIPT_MODE_FILE AND ORACLE_SCRIPT)
   list(SORT suites)
   # QEMU rejects the 128-register forms or decodes some of them as other
   # instructions, so its answers for that suite mean nothing; it runs in
-  # 64-bit mode, so the 32-bit-mode answers of int_mode32 are not its own.
-  list(FILTER suites EXCLUDE REGEX "/(vmx128|int_mode32)\\.s$")
+  # 64-bit mode, so the 32-bit-mode answers of int_mode32 are not its own;
+  # it cannot run the privileged forms of global_lock.
+  list(FILTER suites EXCLUDE REGEX "/(vmx128|int_mode32|global_lock)\\.s$")
   execute_process(COMMAND ${ORACLE_PYTHON} ${ORACLE_SCRIPT} check ${suites}
     WORKING_DIRECTORY ${SUITE_DIR}
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -89,7 +90,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   # SUITE_INC, SUITE_OBJ, SUITE_BIN and SUITE_MAP are passed with -D.
   #
   # -maltivec alone drops the CPU to 32-bit PowerPC, so -mppc64 comes after
-  # it; suites that need more (the Cell left/right vector forms) say so with
+  # it; suites that need more (the left/right vector loads and stores) say so with
   # a .machine line of their own.
   execute_process(
     COMMAND ${SUITE_AS} -mregnames -a64 -mbig -maltivec -mppc64
@@ -194,7 +195,7 @@ endif()
 set(CALVORA_PPC_RUN_SUITES
     int_arith int_compare int_logic cr_logic branch system load_store atomic
     int_rotate int_shift int_mul_div fp_arith fp_convert fp_load_store
-    int_extended int_mode64 int_mode32 fp_rounding fp_extended
+    int_extended int_mode64 int_mode32 global_lock fp_rounding fp_extended
     gen_branch gen_cr_logic gen_fp_arith gen_fp_convert gen_fp_load_store gen_int_add
     gen_int_cmp gen_int_div gen_int_logic gen_int_mul gen_int_rotate gen_int_shift
     gen_load_store

@@ -1,4 +1,4 @@
-# The 128-register vector forms (VMX128), encoded through
+# The 128-register vector forms, encoded through
 # vmx128_macros.inc, which takes registers as plain numbers. The cases use
 # registers above v31 wherever the form allows, so the split register
 # fields are exercised. QEMU does not decode these forms; the answers are

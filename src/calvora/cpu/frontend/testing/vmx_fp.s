@@ -188,6 +188,15 @@ test_vcmpbfp_record_out_of_bounds:
     #_ REGISTER_OUT v3 [80000000, 40000000, 00000000, 00000000]
     #_ REGISTER_OUT r3 0
 
+test_vcmpbfp_record_all_out_of_bounds:
+    #_ REGISTER_IN v1 [40000000, C0000000, 7FC00000, 40400000]
+    #_ REGISTER_IN v2 [3F800000, 3F800000, 3F800000, 3F800000]
+    vcmpbfp. v3, v1, v2         # never sets CR6 lt; a NaN is out of both bounds
+    mfcr r3
+    blr
+    #_ REGISTER_OUT v3 [80000000, 40000000, C0000000, 80000000]
+    #_ REGISTER_OUT r3 0
+
 test_vcmpgtfp_record:
     #_ REGISTER_IN v1 [40000000, 40000000, 40000000, 40000000]
     #_ REGISTER_IN v2 [3F800000, 3F800000, 3F800000, 3F800000]
