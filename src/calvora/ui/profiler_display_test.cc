@@ -2,84 +2,37 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 #include <vector>
 
 #include "calvora/base/profiling.h"
-#include "calvora/ui/graphics_context.h"
-#include "calvora/ui/window.h"
+#include "calvora/ui/hosting_test_support.h"
 
 namespace cvr::ui {
 namespace {
 
-class RecordingDrawer : public ImmediateDrawer {
- public:
-  struct Texture : ImmediateTexture {
-    Texture(uint32_t width, uint32_t height) : ImmediateTexture(width, height) { handle = 0x7E57; }
-  };
-  struct Call {
-    std::vector<DrawVertex> vertices;
-    DrawCall call;
-  };
-
-  RecordingDrawer() : ImmediateDrawer(nullptr) {}
-
-  std::unique_ptr<ImmediateTexture> CreateTexture(uint32_t width, uint32_t height,
-                                                  TextureFilter filter, bool repeat,
-                                                  const uint8_t* rgba) override {
-    filter_ = filter;
-    repeat_ = repeat;
-    const auto* words = reinterpret_cast<const uint32_t*>(rgba);
-    texture_pixels.assign(words, words + size_t(width) * height);
-    return std::make_unique<Texture>(width, height);
-  }
-  void UpdateTexture(ImmediateTexture*, const uint8_t*) override {}
-  void Begin(int32_t, int32_t) override {}
-  void BeginDrawBatch(const DrawBatch& batch) override {
-    ASSERT_EQ(batch.indices, nullptr);
-    batch_.assign(batch.vertices, batch.vertices + batch.vertex_count);
-  }
-  void Draw(const DrawCall& call) override { calls.push_back({batch_, call}); }
-  void EndDrawBatch() override {}
-  void End() override {}
-
-  std::vector<uint32_t> texture_pixels;
-  std::vector<Call> calls;
-  TextureFilter filter_ = TextureFilter::kLinear;
-  bool repeat_ = true;
-
- private:
-  std::vector<DrawVertex> batch_;
-};
-
-class DrawerContext : public GraphicsContext {
- public:
-  DrawerContext() : GraphicsContext(nullptr, nullptr) {}
-  ImmediateDrawer* immediate_drawer() override { return &drawer; }
-  bool is_current() override { return true; }
-  bool MakeCurrent() override { return true; }
-  void ClearCurrent() override {}
-  void BeginSwap() override {}
-  void EndSwap() override {}
-
-  RecordingDrawer drawer;
-};
+using testing::HostWindow;
+using testing::RecordingContext;
 
 // Bytes red, green, blue, alpha.
 uint32_t Rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | g << 8 | b << 16 | a << 24; }
 
 class ProfilerDisplayTest : public ::testing::Test {
  protected:
-  DrawerContext context_;
+  RecordingContext context_{nullptr};
   ProfilerDisplay display_{nullptr, &context_};
-  std::vector<RecordingDrawer::Call>& calls() { return context_.drawer.calls; }
+  std::vector<testing::RecordingImmediateDrawer::DrawRecord>& calls() { return context_.drawer.draws; }
 };
 
 TEST_F(ProfilerDisplayTest, FontHasAGlyphForEveryPrintableCharacterAndABlankCell) {
-  const auto& pixels = context_.drawer.texture_pixels;
-  ASSERT_EQ(pixels.size(), 1024u * 9u);
-  EXPECT_EQ(context_.drawer.filter_, TextureFilter::kNearest);
-  EXPECT_FALSE(context_.drawer.repeat_);
+  const auto& bytes = context_.drawer.created_bytes;
+  ASSERT_EQ(bytes.size(), 1024u * 9u * 4u);
+  std::vector<uint32_t> pixels(1024 * 9);
+  std::memcpy(pixels.data(), bytes.data(), bytes.size());
+  EXPECT_EQ(context_.drawer.created_filter, TextureFilter::kNearest);
+  EXPECT_FALSE(context_.drawer.created_repeat);
   auto cell_pixels = [&](int column) {
     int set = 0;
     for (int y = 0; y < 9; ++y) {
@@ -114,7 +67,8 @@ TEST_F(ProfilerDisplayTest, TextTakesEachCharactersColumnAndIsOpaque) {
   ASSERT_EQ(calls().size(), 1u);
   const auto& call = calls()[0];
   EXPECT_EQ(call.call.primitive, DrawPrimitive::kTriangles);
-  EXPECT_EQ(call.call.texture_handle, 0x7E57u);
+  EXPECT_EQ(call.call.texture_handle, context_.drawer.last_handle) << "the font";
+  EXPECT_EQ(context_.drawer.log.back(), "draw") << "not indexed";
   EXPECT_TRUE(call.call.restrict_texture_samples);
   EXPECT_FALSE(call.call.scissor);
   ASSERT_EQ(call.vertices.size(), 6 * text.size());
@@ -124,7 +78,7 @@ TEST_F(ProfilerDisplayTest, TextTakesEachCharactersColumnAndIsOpaque) {
     const DrawVertex expected[6] = {{x0, 20, u0, 0, 0}, {x0 + 5, 20, u1, 0, 0}, {x0, 29, u0, 1, 0},
                                     {x0 + 5, 20, u1, 0, 0}, {x0 + 5, 29, u1, 1, 0}, {x0, 29, u0, 1, 0}};
     for (int k = 0; k < 6; ++k) {
-      SCOPED_TRACE(testing::Message() << "character " << i << " vertex " << k);
+      SCOPED_TRACE(::testing::Message() << "character " << i << " vertex " << k);
       EXPECT_EQ(v[k].x, expected[k].x);
       EXPECT_EQ(v[k].y, expected[k].y);
       EXPECT_FLOAT_EQ(v[k].u, expected[k].u);
@@ -156,7 +110,7 @@ TEST_F(ProfilerDisplayTest, BoxesFlatOrShadedWithTheClamps) {
     const float xs[6] = {1, 30, 1, 30, 30, 1}, ys[6] = {2, 2, 40, 2, 40, 40};
     const float shaded_uv[6][2] = {{2, 2}, {3, 2}, {2, 3}, {3, 2}, {3, 3}, {2, 3}};
     for (int k = 0; k < 6; ++k) {
-      SCOPED_TRACE(testing::Message() << std::hex << c.color << " vertex " << k);
+      SCOPED_TRACE(::testing::Message() << std::hex << c.color << " vertex " << k);
       EXPECT_EQ(v[k].x, xs[k]);
       EXPECT_EQ(v[k].y, ys[k]);
       EXPECT_EQ(v[k].color, ys[k] == 2 ? c.top : c.bottom);
@@ -224,29 +178,9 @@ TEST_F(ProfilerDisplayTest, LongTextIsSplitAcrossDraws) {
   EXPECT_EQ(calls().back().vertices.back().x, 6.0f * 2999 + 0) << "the pen goes on across the split";
 }
 
-// A window without a native side: a size, a drawer and a count of repaints.
-class StubWindow : public Window {
- public:
-  StubWindow() : Window(nullptr, L"stub") {
-    width_ = 640;
-    height_ = 480;
-    auto context = std::make_unique<DrawerContext>();
-    drawer = &context->drawer;
-    context_ = std::move(context);
-  }
-  void* native_instance_handle() override { return nullptr; }
-  void* native_handle() override { return nullptr; }
-  void Resize(int32_t, int32_t, int32_t, int32_t) override {}
-  void Resize(int32_t, int32_t) override {}
-  void Invalidate() override { ++invalidations; }
-  void Close() override {}
-
-  RecordingDrawer* drawer;
-  int invalidations = 0;
-};
-
 TEST(ProfilerWindow, ListenersActOnlyWhileShownAndPresentDrawsUntilShutdown) {
-  StubWindow window;
+  HostWindow window;
+  RecordingContext* context = window.GiveContext();
   Profiler::AttachWindow(&window);
   profiler_kit::Start();
   profiler_kit::SetDisplayMode(0);
@@ -280,20 +214,20 @@ TEST(ProfilerWindow, ListenersActOnlyWhileShownAndPresentDrawsUntilShutdown) {
   UIEvent paint(&window);
   window.on_painted.FireEvent(&paint);
   EXPECT_TRUE(profiler_kit::IsPaused());
-  EXPECT_TRUE(window.drawer->calls.empty()) << "nothing drawn while hidden";
+  EXPECT_TRUE(context->drawer.draws.empty()) << "nothing drawn while hidden";
 
   profiler_kit::SetDisplayMode(1);
   KeyEvent backquote(&window, 192);
   window.on_key_down.FireEvent(&backquote);
   window.on_painted.FireEvent(&paint);
   EXPECT_FALSE(profiler_kit::IsPaused());
-  EXPECT_FALSE(window.drawer->calls.empty()) << "the timers table";
+  EXPECT_FALSE(context->drawer.draws.empty()) << "the timers table";
 
   Profiler::Shutdown();
-  window.drawer->calls.clear();
+  context->drawer.draws.clear();
   profiler_kit::SetDisplayMode(1);
   window.on_painted.FireEvent(&paint);
-  EXPECT_TRUE(window.drawer->calls.empty()) << "the display went with the shutdown";
+  EXPECT_TRUE(context->drawer.draws.empty()) << "the display went with the shutdown";
   profiler_kit::SetDisplayMode(0);
 }
 
