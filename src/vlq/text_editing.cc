@@ -51,7 +51,7 @@ void TextView::InsertBreak() {
   if (caret.pos.block && caret.pos.block->Next()) caret.Place(caret.pos.block->Next(), 0);
 }
 
-bool TextView::HandleKeyDown(uint32_t character, SpecialKey special, ModifierKeys modifiers) {
+bool TextView::HandleKeyDown(uint32_t character, SpecialKey special, uint32_t modifiers) {
   if (select_state_ != 0) return false;
   bool ctrl = modifiers & kModifierCtrl;
   bool shift = modifiers & kModifierShift;

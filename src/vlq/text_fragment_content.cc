@@ -27,7 +27,7 @@ FontFace* TextProps::GetFace() {
 
 void TextFragmentContent::SetPosition(int, int) {}
 void TextFragmentContent::Paint(TextFragment*, int, int, TextProps*) {}
-void TextFragmentContent::OnClick(TextFragment*, int, ModifierKeys) {}
+void TextFragmentContent::OnClick(TextFragment*, int, uint32_t) {}
 int TextFragmentContent::GetWidth(FontFace*, TextFragment*) { return 0; }
 int TextFragmentContent::GetHeight(FontFace*, TextFragment*) { return 0; }
 int TextFragmentContent::GetBaseline(FontFace* face, TextFragment* fragment) { return GetHeight(face, fragment); }

@@ -6,7 +6,7 @@
 
 #include "vlq/color.h"
 #include "vlq/font.h"
-#include "vlq/keys.h"
+#include "vlq/event.h"
 
 namespace vlq::text {
 
@@ -45,7 +45,7 @@ class TextFragmentContent {
   // The fragment's final place in content coordinates, after each layout.
   virtual void SetPosition(int x, int y);
   virtual void Paint(TextFragment* fragment, int translate_x, int translate_y, TextProps* props);
-  virtual void OnClick(TextFragment* fragment, int button, ModifierKeys modifiers);
+  virtual void OnClick(TextFragment* fragment, int button, uint32_t modifiers);
   virtual int GetWidth(FontFace* face, TextFragment* fragment);
   virtual int GetHeight(FontFace* face, TextFragment* fragment);
   virtual int GetBaseline(FontFace* face, TextFragment* fragment);

@@ -9,7 +9,7 @@
 #include "vlq/color.h"
 #include "vlq/font.h"
 #include "vlq/intrusive_list.h"
-#include "vlq/keys.h"
+#include "vlq/event.h"
 #include "vlq/rect.h"
 #include "vlq/rect_region.h"
 #include "vlq/text_fragment_content.h"
@@ -242,7 +242,7 @@ class TextView {
   // Editing.
   void InsertText(const char* text, int64_t length = -1);
   void InsertBreak();
-  bool HandleKeyDown(uint32_t character, SpecialKey special, ModifierKeys modifiers);
+  bool HandleKeyDown(uint32_t character, SpecialKey special, uint32_t modifiers);
   // Points are in the visible area.
   bool HandlePointerDown(int x, int y, int click_count);
   bool HandlePointerMove(int x, int y);
