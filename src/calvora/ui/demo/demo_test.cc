@@ -180,6 +180,11 @@ class DemoWindowTest : public ::testing::Test {
   bool ProfilerShown(const Capture& c) {
     return c.CountColor(10, kStrip + 10, 50, 9, kClearColor) < 50 * 9;
   }
+  // The frame graph's panel, below the other views' few rows, between
+  // ImGui's two windows.
+  bool GraphShown(const Capture& c) {
+    return c.CountColor(320, kStrip + 160, 320, 60, kClearColor) < 320 * 60 / 2;
+  }
 
   void Focus() {
     XSetInputFocus(display_, top_level_, RevertToParent, CurrentTime);
@@ -260,7 +265,7 @@ TEST_F(DemoWindowTest, PaintsMenusImGuiAndTheClearColourContinuously) {
   }
   EXPECT_GT(dark, 530 * 620 / 2);
   EXPECT_FALSE(ProfilerShown(second));
-  EXPECT_NE(first.pixels, second.pixels) << "painting goes on";
+  EXPECT_TRUE(WaitFor([&] { return Shot().pixels != first.pixels; })) << "painting goes on";
   KeepOnFailure(second, "screen.png");
 }
 
@@ -268,16 +273,17 @@ TEST_F(DemoWindowTest, F3ShowsTheProfilerAndThreeMorePressesHideIt) {
   Start();
   ASSERT_TRUE(WaitFor([&] { return Painted(Shot()); }));
   Focus();
+  // Timers, threads, the graph, hidden.
   struct {
-    bool shown;
-  } presses[] = {{true}, {true}, {true}, {false}};
+    bool shown, graph;
+  } presses[] = {{true, false}, {true, false}, {true, true}, {false, false}};
   for (const auto& press : presses) {
     Xdotool("key F3");
     Capture shot;
     EXPECT_TRUE(WaitFor([&] {
       shot = Shot();
-      return ProfilerShown(shot) == press.shown;
-    })) << "expected shown " << press.shown;
+      return ProfilerShown(shot) == press.shown && GraphShown(shot) == press.graph;
+    })) << "expected shown " << press.shown << " graph " << press.graph;
     KeepOnFailure(shot, "screen.png");
   }
 }
