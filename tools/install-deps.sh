@@ -8,7 +8,7 @@ packages=(
   binutils-powerpc64-linux-gnu
   python3 qemu-user
   libx11-dev libgl-dev libgl1-mesa-dri libglew-dev libimgui-dev xvfb
-  libstb-dev fonts-dejavu-core
+  libstb-dev fonts-dejavu-core xdotool
 )
 missing=()
 for p in "${packages[@]}"; do

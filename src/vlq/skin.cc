@@ -1,5 +1,6 @@
 #include "vlq/skin.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -161,8 +162,10 @@ void SkinElement::Load(parsing::ParseNode* node, Skin* skin, const std::string& 
   const DimensionConverter& dimensions = skin->dimensions_;
   std::string bitmap_text = node->GetValueString("bitmap", "");
   if (node->GetNode("bitmap")) bitmap_file = bitmap_text.empty() ? "" : skin_folder + bitmap_text;
-  cut = node->GetValueInt("cut", cut);
-  expand = node->GetValueInt("expand", expand);
+  // Kept in a range whose DPI-scaled sums stay well inside an int.
+  constexpr int kMaxCut = 32767;
+  cut = std::clamp(node->GetValueInt("cut", cut), 0, kMaxCut);
+  expand = std::clamp(node->GetValueInt("expand", expand), -kMaxCut, kMaxCut);
   name = node->name() ? node->name() : "";
   id = NameId(node->name());
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 
 #include "vlq/skin.h"
 
@@ -17,8 +18,14 @@ Rect FlippedSource(const SkinElement* element) {
   return src;
 }
 
+int Saturated(int64_t value) {
+  return int(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// Skin values come from files: sums are taken wide and saturated.
 Rect Expanded(const Rect& rect, int expand) {
-  return Rect(rect.x - expand, rect.y - expand, rect.w + 2 * expand, rect.h + 2 * expand);
+  return Rect(Saturated(int64_t(rect.x) - expand), Saturated(int64_t(rect.y) - expand),
+              Saturated(int64_t(rect.w) + 2 * int64_t(expand)), Saturated(int64_t(rect.h) + 2 * int64_t(expand)));
 }
 
 }  // namespace
@@ -82,26 +89,29 @@ void Skin::PaintElementStretchBox(const Rect& rect, SkinElement* element, bool f
   if (!renderer || rect.w <= 0 || rect.h <= 0) return;
   graphics::AtlasImage* bitmap = element->bitmap;
   const int c = element->cut, bw = bitmap->width(), bh = bitmap->height();
-  Rect r = Expanded(rect, element->expand);
-  int cx = std::min(r.w / 2, c), cy = std::min(r.h / 2, c);
-  const bool middle_row = r.h > 2 * cy, middle_column = r.w > 2 * cx;
-  if (element->flip_x) r.x += r.w, r.w = -r.w, cx = -cx;
-  if (element->flip_y) r.y += r.h, r.h = -r.h, cy = -cy;
-  auto draw = [&](Rect dst, Rect src) { renderer->DrawBitmap(dst, src, bitmap); };
-  draw(Rect(r.x, r.y, cx, cy), Rect(0, 0, c, c));
-  draw(Rect(r.x + r.w - cx, r.y, cx, cy), Rect(bw - c, 0, c, c));
-  draw(Rect(r.x, r.y + r.h - cy, cx, cy), Rect(0, bh - c, c, c));
-  draw(Rect(r.x + r.w - cx, r.y + r.h - cy, cx, cy), Rect(bw - c, bh - c, c, c));
+  const Rect grown = Expanded(rect, element->expand);
+  int64_t x = grown.x, y = grown.y, w = grown.w, h = grown.h;
+  int64_t cx = std::min<int64_t>(w / 2, c), cy = std::min<int64_t>(h / 2, c);
+  const bool middle_row = h > 2 * cy, middle_column = w > 2 * cx;
+  if (element->flip_x) x += w, w = -w, cx = -cx;
+  if (element->flip_y) y += h, h = -h, cy = -cy;
+  auto draw = [&](int64_t dx, int64_t dy, int64_t dw, int64_t dh, Rect src) {
+    renderer->DrawBitmap(Rect(Saturated(dx), Saturated(dy), Saturated(dw), Saturated(dh)), src, bitmap);
+  };
+  draw(x, y, cx, cy, Rect(0, 0, c, c));
+  draw(x + w - cx, y, cx, cy, Rect(bw - c, 0, c, c));
+  draw(x, y + h - cy, cx, cy, Rect(0, bh - c, c, c));
+  draw(x + w - cx, y + h - cy, cx, cy, Rect(bw - c, bh - c, c, c));
   if (middle_row) {
-    draw(Rect(r.x, r.y + cy, cx, r.h - 2 * cy), Rect(0, c, c, bh - 2 * c));
-    draw(Rect(r.x + r.w - cx, r.y + cy, cx, r.h - 2 * cy), Rect(bw - c, c, c, bh - 2 * c));
+    draw(x, y + cy, cx, h - 2 * cy, Rect(0, c, c, bh - 2 * c));
+    draw(x + w - cx, y + cy, cx, h - 2 * cy, Rect(bw - c, c, c, bh - 2 * c));
   }
   if (middle_column) {
-    draw(Rect(r.x + cx, r.y, r.w - 2 * cx, cy), Rect(c, 0, bw - 2 * c, c));
-    draw(Rect(r.x + cx, r.y + r.h - cy, r.w - 2 * cx, cy), Rect(c, bh - c, bw - 2 * c, c));
+    draw(x + cx, y, w - 2 * cx, cy, Rect(c, 0, bw - 2 * c, c));
+    draw(x + cx, y + h - cy, w - 2 * cx, cy, Rect(c, bh - c, bw - 2 * c, c));
   }
   if (fill_center && middle_row && middle_column)
-    draw(Rect(r.x + cx, r.y + cy, r.w - 2 * cx, r.h - 2 * cy), Rect(c, c, bw - 2 * c, bh - 2 * c));
+    draw(x + cx, y + cy, w - 2 * cx, h - 2 * cy, Rect(c, c, bw - 2 * c, bh - 2 * c));
 }
 
 void Skin::PaintElementImage(const Rect& rect, SkinElement* element) {
@@ -109,8 +119,10 @@ void Skin::PaintElementImage(const Rect& rect, SkinElement* element) {
   if (!renderer) return;
   graphics::AtlasImage* bitmap = element->bitmap;
   Rect r = Expanded(rect, element->expand);
-  int x = r.x + element->img_ofs_x + (r.w - bitmap->width()) * element->img_position_x / 100;
-  int y = r.y + element->img_ofs_y + (r.h - bitmap->height()) * element->img_position_y / 100;
+  int x = Saturated(int64_t(r.x) + element->img_ofs_x +
+                    (int64_t(r.w) - bitmap->width()) * element->img_position_x / 100);
+  int y = Saturated(int64_t(r.y) + element->img_ofs_y +
+                    (int64_t(r.h) - bitmap->height()) * element->img_position_y / 100);
   renderer->DrawBitmap(Rect(x, y, bitmap->width(), bitmap->height()), FlippedSource(element), bitmap);
 }
 

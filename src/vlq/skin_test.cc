@@ -444,5 +444,28 @@ TEST_F(SkinTest, FadeoutsAndTiles) {
   EXPECT_FLOAT_EQ(renderer.batches[0].vertices[1].v, 1.5f);
 }
 
+TEST_F(SkinTest, HugeValuesFromTheFileStayInRange) {
+  auto files = std::make_unique<testing::MemoryFileSystem>();
+  files->Add("h/skin.qz.txt",
+             "elements\n\tHuge\n\t\tbitmap ../../skin/box.png\n\t\tcut 99999999\n\t\texpand 2000000000\n"
+             "\t\timg-position-x 2000000000\n\tNegative\n\t\tcut -5\n");
+  files->Add("h/../../skin/box.png", Png(20, 20));
+  io::AddFileSystem(std::move(files));
+  Skin skin;
+  ASSERT_TRUE(skin.Load("h/skin.qz.txt"));
+  ASSERT_TRUE(skin.ReloadBitmaps());
+  SkinElement* huge = Get(skin, "Huge");
+  EXPECT_EQ(huge->cut, 32767);
+  EXPECT_EQ(huge->expand, 32767);
+  EXPECT_EQ(Get(skin, "Negative")->cut, 0);
+  // Painted without overflow (the undefined-behaviour build checks).
+  for (SkinElementType type : {SkinElementType::StretchBox, SkinElementType::Image}) {
+    huge->type = type;
+    skin.PaintElementBackground(Rect(2000000000, 0, 2000000000, 10), huge);
+  }
+  renderer.FlushBatch();
+  EXPECT_FALSE(renderer.batches.empty());
+}
+
 }  // namespace
 }  // namespace vlq

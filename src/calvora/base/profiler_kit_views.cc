@@ -66,8 +66,13 @@ class Painter {
   void Text(int32_t x, int32_t y, uint32_t color, const std::string& text) {
     if (!text.empty()) hooks_.Text(x, y, color, text.data(), int32_t(text.size()));
   }
+  // The panel under a view, at the background opacity.
+  void Panel(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    hooks_.Box(x0, y0, x1, y1, options_.background_alpha, BoxType::kFlat);
+  }
+  // Rows and headers carry the text, so they take the foreground opacity.
   void Background(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t rgb = 0x202020) {
-    hooks_.Box(x0, y0, x1, y1, options_.background_alpha | (rgb & 0xFFFFFF), BoxType::kFlat);
+    hooks_.Box(x0, y0, x1, y1, options_.foreground_alpha | (rgb & 0xFFFFFF), BoxType::kFlat);
   }
   void Bar(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t rgb) {
     hooks_.Box(x0, y0, x1, y1, options_.foreground_alpha | (rgb & 0xFFFFFF), BoxType::kShaded);
@@ -148,13 +153,15 @@ void DrawTimers(Painter& p, ViewState& state, const DisplayOptions& options, int
   const int32_t x0 = kMargin;
   const int32_t x1 = x0 + (kNameChars + kValueChars * int32_t(columns.size())) * kChar;
   int32_t y = kMargin;
+  const int32_t visible = std::max(0, (height - y - kRow - kMargin) / kRow);
+  const int32_t shown = std::min(int32_t(rows.size()), visible);
+  p.Panel(x0 - 4, y - 3, x1 + 2, y + (shown + 1) * kRow + 2);
   p.Background(x0 - 2, y - 1, x1, y + kRow, 0x404040);
   p.Text(x0, y, kText, Title("Timers"));
   for (size_t c = 0; c < columns.size(); ++c) {
     p.Text(x0 + (kNameChars + kValueChars * int32_t(c)) * kChar, y, kText, columns[c]->title);
   }
   y += kRow;
-  const int32_t visible = std::max(0, (height - y - kMargin) / kRow);
   state.row_scroll = std::clamp(state.row_scroll, 0, std::max(0, int32_t(rows.size()) - visible));
   for (int32_t i = state.row_scroll; i < int32_t(rows.size()) && i < state.row_scroll + visible;
        ++i, y += kRow) {
@@ -181,7 +188,16 @@ void DrawTimers(Painter& p, ViewState& state, const DisplayOptions& options, int
 void DrawThreads(Painter& p, ViewState& state, int32_t width, int32_t height) {
   const Frame frame = LastFrame();
   const double frame_ticks = double(frame.end > frame.start ? frame.end - frame.start : 1);
+  std::vector<int32_t> lane_heights;
+  int32_t panel_bottom = kMargin + kRow + 4;
+  for (const ThreadFrame& thread : frame.threads) {
+    int32_t depth = 1;
+    for (const Span& span : thread.spans) depth = std::max(depth, span.depth + 1);
+    lane_heights.push_back(depth * kRow + 4);
+    panel_bottom += lane_heights.back() + 2;
+  }
   int32_t y = kMargin;
+  p.Panel(kMargin - 4, y - 3, width - kMargin + 2, std::min(height, panel_bottom));
   p.Background(kMargin - 2, y - 1, width - kMargin, y + kRow, 0x404040);
   p.Text(kMargin, y, kText, Title("Threads") + "  frame " + Ms(frame_ticks) + " ms");
   y += kRow + 4;
@@ -189,10 +205,9 @@ void DrawThreads(Painter& p, ViewState& state, int32_t width, int32_t height) {
   const int32_t area_w = std::max(1, width - area_x - kMargin);
   const double pixels_per_tick = area_w * state.time_zoom / frame_ticks;
   const std::vector<ScopeTimings> timings = Snapshot();
-  for (const ThreadFrame& thread : frame.threads) {
-    int32_t depth = 0;
-    for (const Span& span : thread.spans) depth = std::max(depth, span.depth + 1);
-    const int32_t lane_h = std::max(1, depth) * kRow + 4;
+  for (size_t lane = 0; lane < frame.threads.size(); ++lane) {
+    const ThreadFrame& thread = frame.threads[lane];
+    const int32_t lane_h = lane_heights[lane];
     if (y + lane_h > height) break;
     p.Background(kMargin - 2, y, width - kMargin, y + lane_h);
     p.Text(kMargin, y + 2, kText, thread.name);
@@ -229,6 +244,7 @@ void DrawGraph(Painter& p, ViewState& state, int32_t width, int32_t height) {
     sum += t;
   }
   int32_t y = kMargin;
+  p.Panel(kMargin - 4, y - 3, width - kMargin + 2, std::min(height, y + kRow + 4 + kGraphHeight + kRow + 4));
   p.Background(kMargin - 2, y - 1, width - kMargin, y + kRow, 0x404040);
   p.Text(kMargin, y, kText,
          Title("Frame time") + "  last " + Ms(double(history[kHistoryFrames - 1])) + " ms  average " +

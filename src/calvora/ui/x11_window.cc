@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 #include "calvora/base/string_util.h"
 #include "calvora/ui/glx_fbconfig.h"
 #include "calvora/ui/menu_layout.h"
+#include "vlq/screen_metrics.h"
 
 namespace cvr::ui {
 namespace {
@@ -96,6 +98,8 @@ bool X11Window::Initialize() {
     LogPrintf(LogLevel::Error, "CreateWindow failed");
     return false;
   }
+  // The toolkit picks its skin's DPI variant from this when it starts.
+  vlq::SetScreenDpi(static_cast<int>(std::lround(GetDisplayDpi(display_))));
   int screen = DefaultScreen(display_);
   ::Window root = RootWindow(display_, screen);
   // Zero sizes are refused by the server.

@@ -1,0 +1,156 @@
+#pragma once
+
+// Test doubles for toolkit hosting: a recording immediate drawer, a context
+// around it, a window without a native side and a loop that keeps its posts.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "calvora/ui/graphics_context.h"
+#include "calvora/ui/immediate_drawer.h"
+#include "calvora/ui/loop.h"
+#include "calvora/ui/window.h"
+
+namespace cvr::ui::testing {
+
+class RecordingImmediateDrawer : public ImmediateDrawer {
+ public:
+  struct Texture : ImmediateTexture {
+    Texture(uint32_t width, uint32_t height, uintptr_t h) : ImmediateTexture(width, height) { handle = h; }
+  };
+  struct DrawRecord {
+    std::vector<DrawVertex> vertices;
+    DrawCall call;
+  };
+
+  explicit RecordingImmediateDrawer(GraphicsContext* context) : ImmediateDrawer(context) {}
+
+  std::unique_ptr<ImmediateTexture> CreateTexture(uint32_t width, uint32_t height, TextureFilter filter,
+                                                  bool repeat, const uint8_t* rgba) override {
+    log.push_back("create");
+    created_filter = filter;
+    created_repeat = repeat;
+    created_bytes.assign(rgba, rgba + size_t(width) * height * 4);
+    return std::make_unique<Texture>(width, height, ++last_handle);
+  }
+  void UpdateTexture(ImmediateTexture* texture, const uint8_t* rgba) override {
+    log.push_back("update " + std::to_string(texture->handle));
+    updated_bytes.assign(rgba, rgba + size_t(texture->width) * texture->height * 4);
+  }
+  void Begin(int32_t width, int32_t height) override {
+    log.push_back("begin " + std::to_string(width) + "x" + std::to_string(height));
+  }
+  void BeginDrawBatch(const DrawBatch& batch) override {
+    batch_.assign(batch.vertices, batch.vertices + batch.vertex_count);
+    indexed_ = batch.indices != nullptr;
+  }
+  void Draw(const DrawCall& call) override {
+    log.push_back(indexed_ ? "draw indexed" : "draw");
+    draws.push_back({batch_, call});
+  }
+  void EndDrawBatch() override {}
+  void End() override { log.push_back("end"); }
+
+  std::vector<std::string> log;
+  std::vector<DrawRecord> draws;
+  TextureFilter created_filter = TextureFilter::kNearest;
+  bool created_repeat = false;
+  std::vector<uint8_t> created_bytes;
+  std::vector<uint8_t> updated_bytes;
+  uintptr_t last_handle = 0x100;
+
+ private:
+  std::vector<DrawVertex> batch_;
+  bool indexed_ = false;
+};
+
+// Logs what the window does with it into a shared log.
+class RecordingContext : public GraphicsContext {
+ public:
+  explicit RecordingContext(std::vector<std::string>* log)
+      : GraphicsContext(nullptr, nullptr), drawer(this), log_(log) {}
+  ~RecordingContext() override {
+    if (log_) log_->push_back("context deleted");
+  }
+  ImmediateDrawer* immediate_drawer() override { return &drawer; }
+  bool is_current() override { return current; }
+  bool MakeCurrent() override {
+    current = true;
+    if (log_) log_->push_back("make current");
+    return true;
+  }
+  void ClearCurrent() override {
+    current = false;
+    if (log_) log_->push_back("clear current");
+  }
+  void BeginSwap() override {
+    if (log_) log_->push_back("begin swap");
+  }
+  void EndSwap() override {
+    if (log_) log_->push_back("end swap");
+  }
+
+  RecordingImmediateDrawer drawer;
+  bool current = false;
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+// A window with a size and a counter of repaints, and no native window.
+class HostWindow : public Window {
+ public:
+  explicit HostWindow(Loop* loop = nullptr, int32_t width = 640, int32_t height = 480)
+      : Window(loop, L"host") {
+    width_ = width;
+    height_ = height;
+  }
+  void* native_instance_handle() override { return nullptr; }
+  void* native_handle() override { return nullptr; }
+  void Resize(int32_t, int32_t, int32_t, int32_t) override {}
+  void Resize(int32_t, int32_t) override {}
+  void Invalidate() override { ++invalidations; }
+  void Close() override {}
+
+  // Gives the window a context without starting the toolkit.
+  RecordingContext* GiveContext(std::vector<std::string>* log = nullptr) {
+    auto context = std::make_unique<RecordingContext>(log);
+    RecordingContext* raw = context.get();
+    context_ = std::move(context);
+    return raw;
+  }
+
+  int invalidations = 0;
+};
+
+// Keeps every post with its delay; RunPosted runs them in order.
+class RecordingLoop : public Loop {
+ public:
+  struct Posted {
+    std::function<void()> fn;
+    uint64_t delay_ms;
+  };
+
+  bool is_on_loop_thread() override { return true; }
+  void Post(std::function<void()> fn) override { PostDelayed(std::move(fn), 0); }
+  void PostDelayed(std::function<void()> fn, uint64_t delay_ms) override {
+    posted.push_back({std::move(fn), delay_ms});
+  }
+  void Quit() override {}
+  void WaitForQuit() override {}
+
+  // Runs what was posted so far, not what those posts post.
+  void RunPosted() {
+    std::vector<Posted> batch = std::move(posted);
+    posted.clear();
+    for (auto& post : batch) post.fn();
+  }
+
+  std::vector<Posted> posted;
+};
+
+}  // namespace cvr::ui::testing
