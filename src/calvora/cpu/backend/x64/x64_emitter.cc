@@ -292,6 +292,21 @@ void X64Emitter::EmitCallIndirect(const hir::HIRInstruction* instr, const Xbyak:
   EmitTransfer(instr);
 }
 
+void X64Emitter::EmitCallIndirect(const hir::HIRInstruction* instr, uint32_t target) {
+  if (instr->flags & hir::kHIRCallReturnCheck) {
+    cmp(dword[rsp + StackFrameLayout::kGuestReturnAddress], target);
+    je(*epilog_label_, T_NEAR);
+  }
+  if (InIndirectionTable(target) && code_cache_->SlotValue(target) != 0) {
+    mov(ebx, target);
+    mov(eax, dword[rbx]);
+  } else {
+    mov(edx, target);
+    EmitResolveCall();
+  }
+  EmitTransfer(instr);
+}
+
 void X64Emitter::EmitCallExtern(const hir::HIRInstruction* instr, Function* function) {
   (void)instr;
   if (function->role() == FunctionRole::kHostBuiltin) {

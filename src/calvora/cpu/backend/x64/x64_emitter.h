@@ -114,6 +114,9 @@ class X64Emitter : public Xbyak::CodeGenerator {
 
   void EmitCall(const hir::HIRInstruction* instr, Function* function);
   void EmitCallIndirect(const hir::HIRInstruction* instr, const Xbyak::Reg64& target);
+  // A target known at translation time: its slot is read only when it has
+  // one, else the call resolves it (and fails cleanly when nothing owns it).
+  void EmitCallIndirect(const hir::HIRInstruction* instr, uint32_t target);
   void EmitCallExtern(const hir::HIRInstruction* instr, Function* function);
   // Through CallHostThunk: the bodies put the arguments in r8, r9, r10.
   // The result comes back in rax (integer) or xmm0 (float, vector).
