@@ -272,7 +272,8 @@ void X64Emitter::EmitCallIndirect(const hir::HIRInstruction* instr, const Xbyak:
     je(*epilog_label_, T_NEAR);
   }
   if (code_cache_->has_indirection_table()) {
-    // Only the table's range has slots; any other target is resolved.
+    // Only the table's range has slots; any other target, and one whose
+    // slot holds nothing (outside every declared range), is resolved.
     Xbyak::Label resolve, done;
     if (target32.getIdx() != ebx.getIdx()) mov(ebx, target32);
     mov(eax, ebx);
@@ -280,7 +281,8 @@ void X64Emitter::EmitCallIndirect(const hir::HIRInstruction* instr, const Xbyak:
     cmp(eax, static_cast<uint32_t>(X64CodeCache::kIndirectionTableSize));
     jae(resolve, T_NEAR);
     mov(eax, dword[rbx]);
-    jmp(done, T_NEAR);
+    test(eax, eax);
+    jnz(done, T_NEAR);
     L(resolve);
     mov(edx, ebx);
     EmitResolveCall();
