@@ -21,6 +21,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "calvora/base/vec128.h"
@@ -71,6 +72,10 @@ inline TestOperand Const(HIRTypeCode type, uint64_t bits) { return Const(type, B
 // Bytes of the result slot that the store did not reach keep this.
 constexpr uint8_t kResultFill = 0xCD;
 
+// Allocatable registers of the two banks, by index.
+constexpr int kGprCount = 5;
+constexpr int kXmmCount = 10;
+
 class InstructionHarness {
  public:
   // Context slots: sources in v[0..2], the result in v[3].
@@ -78,6 +83,9 @@ class InstructionHarness {
   static constexpr size_t kResultOffset = offsetof(GuestContext, v) + 3 * sizeof(vec128_s);
   static constexpr uint32_t kScratchSize = 0x1000;
   static constexpr uint64_t kReturnAddress = 0xBCBCBCBC;
+  // Context slots of the bystanders: the allocatable registers the code
+  // under test does not name, loaded before it and stored back after it.
+  static constexpr int kBystanderSlot = 128 - kGprCount - kXmmCount;
 
   // Appends the code under test; answers the value to store, or null.
   using Build = std::function<hir::HIRValue*(hir::HIRBuilder& builder, const Values& sources)>;
@@ -106,6 +114,10 @@ class InstructionHarness {
   InstructionHarness& operator=(const InstructionHarness&) = delete;
 
   bool ready() const { return ready_; }
+  // Whether Execute fails the test when the code changed an allocatable
+  // register it does not name (on by default; off for guest calls, whose
+  // callees own every register).
+  void set_check_bystanders(bool check) { check_bystanders_ = check; }
   GuestMemory& memory() { return memory_; }
   GuestContext& context() { return *context_; }
   X64Backend& backend() { return *backend_; }
@@ -164,21 +176,32 @@ class InstructionHarness {
     }
     hir::HIRValue* result = build(builder, values);
     if (result) builder.StoreContext(kResultOffset, result);
+    std::vector<int> bystanders;
+    if (check_bystanders_) bystanders = GuardBystanders(builder);
 
     auto function = std::make_unique<X64Function>(nullptr, 0);
     if (!assembler_->Assemble(function.get(), &builder, 0, nullptr)) return nullptr;
     functions_.push_back(std::move(function));
+    bystanders_.push_back(std::move(bystanders));
     return functions_.back().get();
   }
 
   // Runs a compiled function on the context and answers the result slot.
   vec128_s Execute(X64Function* function) {
     std::memset(&context_->v[3], kResultFill, sizeof(vec128_s));
+    for (int k = 0; k < kGprCount + kXmmCount; ++k) context_->v[kBystanderSlot + k] = Sentinel(k);
     context_->virtual_membase = memory_.virtual_membase();
     context_->physical_membase = memory_.physical_membase();
     context_->cpu = cpu_.get();
     context_->global_lock = &GetGlobalLock();
     backend_->enter_guest_thunk()(function->CodeStart(), context_.get(), kReturnAddress);
+    for (size_t n = 0; n < functions_.size(); ++n) {
+      if (functions_[n].get() != function) continue;
+      for (int k : bystanders_[n]) {
+        EXPECT_TRUE(context_->v[kBystanderSlot + k] == Sentinel(k))
+            << "the code changed " << RegisterName(k) << ", which it does not name";
+      }
+    }
     return context_->v[3];
   }
 
@@ -206,6 +229,52 @@ class InstructionHarness {
   }
 
  private:
+  // Bystander k: the gprs first (rbx, r12-r15), then xmm6-xmm15.
+  static vec128_s Sentinel(int k) {
+    return Bits(0x5EB7000000000000ull | uint64_t(k) << 8 | 0x11, 0xA5A5A5A5A5A5A5A5ull ^ uint64_t(k));
+  }
+  static std::string RegisterName(int k) {
+    static const char* const kGprNames[kGprCount] = {"rbx", "r12", "r13", "r14", "r15"};
+    if (k < kGprCount) return kGprNames[k];
+    return "xmm" + std::to_string(6 + k - kGprCount);
+  }
+
+  // Loads a sentinel into every allocatable register no instruction names,
+  // ahead of the code, and stores each back after it; answers their slots.
+  std::vector<int> GuardBystanders(hir::HIRBuilder& builder) {
+    bool named[kGprCount + kXmmCount] = {};
+    hir::HIRInstruction* first = nullptr;
+    for (hir::HIRBlock* block = builder.first_block(); block; block = block->next) {
+      for (hir::HIRInstruction* instr = block->instr_head; instr; instr = instr->next) {
+        if (!first) first = instr;
+        for (int slot = 0; slot < 4; ++slot) {
+          const hir::HIRValue* value = nullptr;
+          if (slot == 0) {
+            value = instr->dest;
+          } else if (instr->opcode->kind(slot) == hir::HIROperandKind::Value) {
+            value = instr->Src(slot).value;
+          }
+          if (!value || value->IsConstant() || value->reg_index < 0) continue;
+          int k = IsXmm(value->type) ? kGprCount + value->reg_index : value->reg_index;
+          if (k < kGprCount + kXmmCount) named[k] = true;
+        }
+      }
+    }
+    std::vector<int> guarded;
+    for (int k = 0; k < kGprCount + kXmmCount; ++k) {
+      if (named[k]) continue;
+      size_t offset = offsetof(GuestContext, v) + (kBystanderSlot + k) * sizeof(vec128_s);
+      bool xmm = k >= kGprCount;
+      hir::HIRValue* value =
+          builder.LoadContext(offset, xmm ? HIRTypeCode::V128 : HIRTypeCode::I64);
+      value->reg_index = xmm ? k - kGprCount : k;
+      if (first) value->def->MoveBefore(first);
+      builder.StoreContext(offset, value);
+      guarded.push_back(k);
+    }
+    return guarded;
+  }
+
   bool saved_flag_;
   bool ready_ = false;
   GuestMemory memory_;
@@ -214,6 +283,8 @@ class InstructionHarness {
   std::unique_ptr<X64Assembler> assembler_;
   std::unique_ptr<GuestContext> context_;
   std::vector<std::unique_ptr<X64Function>> functions_;
+  std::vector<std::vector<int>> bystanders_;  // per function
+  bool check_bystanders_ = true;
   uint32_t scratch_address_ = 0;
 };
 
