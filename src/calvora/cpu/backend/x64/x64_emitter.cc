@@ -112,6 +112,7 @@ bool X64Emitter::Emit(GuestFunction* function, hir::HIRBuilder* builder, Transla
     LogPrintf(LogLevel::Error, "X64Emitter: code generation for %.8X failed: %s", guest_address,
               error.what());
     epilog_label_ = nullptr;
+    out_of_line_.clear();
     reset();
     return false;
   }
@@ -122,6 +123,8 @@ bool X64Emitter::Emit(GuestFunction* function, hir::HIRBuilder* builder, Transla
 bool X64Emitter::EmitBody(hir::HIRBuilder* builder, size_t* out_stack_size) {
   Xbyak::Label epilog;
   epilog_label_ = &epilog;
+  last_source_entry_ = nullptr;
+  out_of_line_.clear();
 
   // Locals become I32 constants holding their frame offsets.
   uint32_t offset = StackFrameLayout::kLocals;
@@ -165,16 +168,18 @@ bool X64Emitter::EmitBody(hir::HIRBuilder* builder, size_t* out_stack_size) {
         LogPrintf(LogLevel::Error, "No sequence match for variant %s", instr->opcode->name);
         LogPrintf(LogLevel::Error, "Unable to process HIR opcode %s", instr->opcode->name);
         epilog_label_ = nullptr;
+        out_of_line_.clear();
         return false;
       }
     }
   }
 
   L(epilog);
-  epilog_label_ = nullptr;
   mov(rcx, qword[rsp + StackFrameLayout::kContext]);
   add(rsp, static_cast<uint32_t>(stack_size_));
   ret();
+  EmitOutOfLineCode();
+  epilog_label_ = nullptr;
   if (FLAGS_emit_source_annotations) {
     for (int i = 0; i < 5; ++i) nop();
   }
@@ -201,9 +206,36 @@ void* X64Emitter::CommitToCache(const UnwindFrame& frame) {
   return code;
 }
 
+X64Emitter::OutOfLineCode& X64Emitter::AddOutOfLine(std::function<void(X64Emitter&)> emit) {
+  OutOfLineCode& piece = out_of_line_.emplace_back();
+  piece.emit = std::move(emit);
+  if (last_source_entry_) {
+    piece.mapped = true;
+    piece.source = *last_source_entry_;
+  }
+  return piece;
+}
+
+void X64Emitter::EmitOutOfLineCode() {
+  // Pieces may register more pieces; those are appended and reached too.
+  for (OutOfLineCode& piece : out_of_line_) {
+    if (piece.mapped) {
+      auto* entry =
+          static_cast<SourceOffsetEntry*>(source_map_arena_->Alloc(sizeof(SourceOffsetEntry)));
+      *entry = piece.source;
+      entry->code_offset = static_cast<uint32_t>(getSize());
+    }
+    L(piece.entry);
+    piece.emit(*this);
+    jmp(piece.resume, T_NEAR);
+  }
+  out_of_line_.clear();
+}
+
 void X64Emitter::MarkSourceOffset(const hir::HIRInstruction* instr) {
   auto* entry =
       static_cast<SourceOffsetEntry*>(source_map_arena_->Alloc(sizeof(SourceOffsetEntry)));
+  last_source_entry_ = entry;
   uint32_t guest_address = static_cast<uint32_t>(instr->src1.offset);
   entry->guest_address = guest_address;
   entry->hir_offset = (static_cast<uint32_t>(static_cast<uint16_t>(instr->block->ordinal)) << 16) |

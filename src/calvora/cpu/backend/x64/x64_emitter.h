@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,6 +114,20 @@ class X64Emitter : public Xbyak::CodeGenerator {
 
   void MarkSourceOffset(const hir::HIRInstruction* instr);
 
+  // Code kept off the common path: `emit` runs after the epilog, under
+  // `entry`, and a jump to `resume` follows it. The body branches to
+  // `entry` and binds `resume` where execution goes on. `emit` runs after
+  // the body has returned, so it captures by value. The source map places
+  // the piece under the guest instruction that registered it.
+  struct OutOfLineCode {
+    Xbyak::Label entry;
+    Xbyak::Label resume;
+    std::function<void(X64Emitter&)> emit;
+    bool mapped = false;
+    SourceOffsetEntry source{};
+  };
+  OutOfLineCode& AddOutOfLine(std::function<void(X64Emitter&)> emit);
+
   void EmitCall(const hir::HIRInstruction* instr, Function* function);
   void EmitCallIndirect(const hir::HIRInstruction* instr, const Xbyak::Reg64& target);
   // A target known at translation time: its slot is read only when it has
@@ -158,6 +174,8 @@ class X64Emitter : public Xbyak::CodeGenerator {
   void EmitCallHostThunk();
   // All zero: vpxor; all ones: vpcmpeqb (all 128 bits); else through rax.
   void LoadScalarConstant(const Xbyak::Xmm& reg, uint64_t bits, bool wide);
+  // The registered pieces, in order, each under its source entry.
+  void EmitOutOfLineCode();
 
  protected:
   X64Backend* backend_;
@@ -172,6 +190,9 @@ class X64Emitter : public Xbyak::CodeGenerator {
   GuestFunction* function_ = nullptr;
   std::unique_ptr<ChunkArena> source_map_arena_;
   size_t stack_size_ = 0;
+  // A list: Xbyak labels must not move.
+  std::list<OutOfLineCode> out_of_line_;
+  const SourceOffsetEntry* last_source_entry_ = nullptr;
 };
 
 // [rdx + rax] after mov eax, the address's low 32 bits.
