@@ -86,6 +86,10 @@ class InstructionHarness {
   // Context slots of the bystanders: the allocatable registers the code
   // under test does not name, loaded before it and stored back after it.
   static constexpr int kBystanderSlot = 128 - kGprCount - kXmmCount;
+  // After the code, a guest memory load through rdx lands here: it reads
+  // kMembaseProbe only when the code left the memory base in rdx.
+  static constexpr int kMembaseSlot = kBystanderSlot - 1;
+  static constexpr uint64_t kMembaseProbe = 0x3E3B45E0C0FFEE11ull;
 
   // Appends the code under test; answers the value to store, or null.
   using Build = std::function<hir::HIRValue*(hir::HIRBuilder& builder, const Values& sources)>;
@@ -99,7 +103,9 @@ class InstructionHarness {
     assembler_ = std::make_unique<X64Assembler>(backend_.get());
     assembler_->Initialize();
     scratch_address_ = memory_.AllocSystemBlock(kScratchSize);
-    if (!scratch_address_) return;
+    probe_address_ = memory_.AllocSystemBlock(16);
+    if (!scratch_address_ || !probe_address_) return;
+    std::memcpy(memory_.TranslateVirtual(probe_address_), &kMembaseProbe, 8);
     context_ = std::make_unique<GuestContext>();
     ready_ = true;
   }
@@ -114,10 +120,6 @@ class InstructionHarness {
   InstructionHarness& operator=(const InstructionHarness&) = delete;
 
   bool ready() const { return ready_; }
-  // Whether Execute fails the test when the code changed an allocatable
-  // register it does not name (on by default; off for guest calls, whose
-  // callees own every register).
-  void set_check_bystanders(bool check) { check_bystanders_ = check; }
   GuestMemory& memory() { return memory_; }
   GuestContext& context() { return *context_; }
   X64Backend& backend() { return *backend_; }
@@ -176,8 +178,7 @@ class InstructionHarness {
     }
     hir::HIRValue* result = build(builder, values);
     if (result) builder.StoreContext(kResultOffset, result);
-    std::vector<int> bystanders;
-    if (check_bystanders_) bystanders = GuardBystanders(builder);
+    std::vector<int> bystanders = GuardBystanders(builder);
 
     auto function = std::make_unique<X64Function>(nullptr, 0);
     if (!assembler_->Assemble(function.get(), &builder, 0, nullptr)) return nullptr;
@@ -190,6 +191,8 @@ class InstructionHarness {
   vec128_s Execute(X64Function* function) {
     std::memset(&context_->v[3], kResultFill, sizeof(vec128_s));
     for (int k = 0; k < kGprCount + kXmmCount; ++k) context_->v[kBystanderSlot + k] = Sentinel(k);
+    // Left as it is when the code under test leaves the function early.
+    context_->v[kMembaseSlot] = Bits(kMembaseProbe);
     context_->virtual_membase = memory_.virtual_membase();
     context_->physical_membase = memory_.physical_membase();
     context_->cpu = cpu_.get();
@@ -202,6 +205,8 @@ class InstructionHarness {
             << "the code changed " << RegisterName(k) << ", which it does not name";
       }
     }
+    EXPECT_EQ(context_->v[kMembaseSlot].u64[0], kMembaseProbe)
+        << "a guest memory load after the code read elsewhere: rdx is not the memory base";
     return context_->v[3];
   }
 
@@ -241,12 +246,19 @@ class InstructionHarness {
 
   // Loads a sentinel into every allocatable register no instruction names,
   // ahead of the code, and stores each back after it; answers their slots.
+  // None around a guest call: the callee owns every register. Then appends
+  // the memory base probe.
   std::vector<int> GuardBystanders(hir::HIRBuilder& builder) {
     bool named[kGprCount + kXmmCount] = {};
     hir::HIRInstruction* first = nullptr;
+    bool calls = false;
     for (hir::HIRBlock* block = builder.first_block(); block; block = block->next) {
       for (hir::HIRInstruction* instr = block->instr_head; instr; instr = instr->next) {
         if (!first) first = instr;
+        auto opcode = static_cast<hir::HIROpcode>(instr->opcode->number);
+        calls |= opcode == hir::HIROpcode::Call || opcode == hir::HIROpcode::CallTrue ||
+                 opcode == hir::HIROpcode::CallIndirect ||
+                 opcode == hir::HIROpcode::CallIndirectTrue;
         for (int slot = 0; slot < 4; ++slot) {
           const hir::HIRValue* value = nullptr;
           if (slot == 0) {
@@ -262,7 +274,7 @@ class InstructionHarness {
     }
     std::vector<int> guarded;
     for (int k = 0; k < kGprCount + kXmmCount; ++k) {
-      if (named[k]) continue;
+      if (named[k] || calls) continue;
       size_t offset = offsetof(GuestContext, v) + (kBystanderSlot + k) * sizeof(vec128_s);
       bool xmm = k >= kGprCount;
       hir::HIRValue* value =
@@ -272,6 +284,10 @@ class InstructionHarness {
       builder.StoreContext(offset, value);
       guarded.push_back(k);
     }
+    hir::HIRValue* probe = builder.Load(
+        builder.LoadConstantUint64(probe_address_), HIRTypeCode::I64);
+    probe->reg_index = 0;
+    builder.StoreContext(offsetof(GuestContext, v) + kMembaseSlot * sizeof(vec128_s), probe);
     return guarded;
   }
 
@@ -284,8 +300,8 @@ class InstructionHarness {
   std::unique_ptr<GuestContext> context_;
   std::vector<std::unique_ptr<X64Function>> functions_;
   std::vector<std::vector<int>> bystanders_;  // per function
-  bool check_bystanders_ = true;
   uint32_t scratch_address_ = 0;
+  uint32_t probe_address_ = 0;
 };
 
 // The low `bytes` bytes of a result, as an integer.
