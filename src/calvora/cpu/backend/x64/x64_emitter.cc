@@ -287,14 +287,20 @@ void X64Emitter::EmitCall(const hir::HIRInstruction* instr, Function* function) 
   uint32_t address = function->address();
   if (guest && guest->CodeStart()) {
     mov(eax, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(guest->CodeStart())));
-  } else if (InIndirectionTable(address)) {
+  } else {
+    EmitTargetOf(address, InIndirectionTable(address));
+  }
+  EmitTransfer(instr);
+}
+
+void X64Emitter::EmitTargetOf(uint32_t address, bool through_slot) {
+  if (through_slot) {
     mov(ebx, address);
     mov(eax, dword[rbx]);
   } else {
     mov(edx, address);
     EmitResolveCall();
   }
-  EmitTransfer(instr);
 }
 
 void X64Emitter::EmitCallIndirect(const hir::HIRInstruction* instr, const Xbyak::Reg64& target) {
@@ -331,13 +337,7 @@ void X64Emitter::EmitCallIndirect(const hir::HIRInstruction* instr, uint32_t tar
     cmp(dword[rsp + StackFrameLayout::kGuestReturnAddress], target);
     je(*epilog_label_, T_NEAR);
   }
-  if (InIndirectionTable(target) && code_cache_->SlotValue(target) != 0) {
-    mov(ebx, target);
-    mov(eax, dword[rbx]);
-  } else {
-    mov(edx, target);
-    EmitResolveCall();
-  }
+  EmitTargetOf(target, InIndirectionTable(target) && code_cache_->SlotValue(target) != 0);
   EmitTransfer(instr);
 }
 

@@ -169,6 +169,9 @@ class X64Emitter : public Xbyak::CodeGenerator {
   bool InIndirectionTable(uint32_t guest_address) const;
   // HostResolveFunction(context, edx) into rax.
   void EmitResolveCall();
+  // The code of a guest address into rax: read from its slot (rbx keeps the
+  // address for LateBindThunk), or resolved.
+  void EmitTargetOf(uint32_t address, bool through_slot);
   // Tail jump or call of rax, as the instruction's flags say.
   void EmitTransfer(const hir::HIRInstruction* instr);
   void EmitCallHostThunk();
