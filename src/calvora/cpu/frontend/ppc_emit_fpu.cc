@@ -56,7 +56,9 @@ HIRValue* Compute(PPCHIRBuilder& f, Op op, uint32_t code) {
       HIRValue* a = LoadFPR(f, ra);
       const bool add = op == Op::MulAdd || op == Op::NegMulAdd;
       HIRValue* v = add ? f.MulAdd(a, c, b) : f.MulSub(a, c, b);
-      return (op == Op::NegMulAdd || op == Op::NegMulSub) ? f.Neg(v) : v;
+      if (op == Op::MulAdd || op == Op::MulSub) return v;
+      // The negating forms leave a NaN result's sign as it is.
+      return f.Select(f.CompareEQ(v, v), f.Neg(v), v);
     }
     case Op::Reciprocal: {
       HIRValue* b = f.Convert(LoadFPR(f, rb), kF32, HIRRoundingMode::Nearest);

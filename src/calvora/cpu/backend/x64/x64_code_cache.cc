@@ -93,6 +93,11 @@ bool X64CodeCache::SlotCommitted(uint32_t guest_address) const {
   return indirection_table_base_ && IndirectionPages::Get().IsCommitted(guest_address);
 }
 
+uint32_t X64CodeCache::SlotValue(uint32_t guest_address) const {
+  if (guest_address % 4 != 0 || !SlotCommitted(guest_address)) return 0;
+  return *reinterpret_cast<const uint32_t*>(uintptr_t{guest_address});
+}
+
 bool X64CodeCache::CommitCodeUpTo(uint64_t end_offset) {
   if (end_offset <= committed_size_) return true;
   uint64_t target = std::min<uint64_t>(RoundUp(end_offset, kCommitStep), kGeneratedCodeSize);

@@ -68,6 +68,9 @@ class X64CodeCache : public CodeCache {
   // Commits the table's slots of guest addresses [low, high) and fills them
   // with the indirection default. Nothing without a table.
   void CommitIndirectionRange(uint32_t low, uint32_t high);
+  // What the slot of a 4-byte aligned guest address holds now; 0 when it has
+  // no committed slot (reading one there would fault).
+  uint32_t SlotValue(uint32_t guest_address) const;
 
   // Places `size` bytes of code at the next 16-byte boundary, with unwind
   // data for `frame` behind it, records the map entry and, for a non-zero

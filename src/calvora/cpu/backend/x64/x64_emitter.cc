@@ -112,6 +112,7 @@ bool X64Emitter::Emit(GuestFunction* function, hir::HIRBuilder* builder, Transla
     LogPrintf(LogLevel::Error, "X64Emitter: code generation for %.8X failed: %s", guest_address,
               error.what());
     epilog_label_ = nullptr;
+    out_of_line_.clear();
     reset();
     return false;
   }
@@ -122,6 +123,8 @@ bool X64Emitter::Emit(GuestFunction* function, hir::HIRBuilder* builder, Transla
 bool X64Emitter::EmitBody(hir::HIRBuilder* builder, size_t* out_stack_size) {
   Xbyak::Label epilog;
   epilog_label_ = &epilog;
+  last_source_entry_ = nullptr;
+  out_of_line_.clear();
 
   // Locals become I32 constants holding their frame offsets.
   uint32_t offset = StackFrameLayout::kLocals;
@@ -165,16 +168,18 @@ bool X64Emitter::EmitBody(hir::HIRBuilder* builder, size_t* out_stack_size) {
         LogPrintf(LogLevel::Error, "No sequence match for variant %s", instr->opcode->name);
         LogPrintf(LogLevel::Error, "Unable to process HIR opcode %s", instr->opcode->name);
         epilog_label_ = nullptr;
+        out_of_line_.clear();
         return false;
       }
     }
   }
 
   L(epilog);
-  epilog_label_ = nullptr;
   mov(rcx, qword[rsp + StackFrameLayout::kContext]);
   add(rsp, static_cast<uint32_t>(stack_size_));
   ret();
+  EmitOutOfLineCode();
+  epilog_label_ = nullptr;
   if (FLAGS_emit_source_annotations) {
     for (int i = 0; i < 5; ++i) nop();
   }
@@ -201,9 +206,36 @@ void* X64Emitter::CommitToCache(const UnwindFrame& frame) {
   return code;
 }
 
+X64Emitter::OutOfLineCode& X64Emitter::AddOutOfLine(std::function<void(X64Emitter&)> emit) {
+  OutOfLineCode& piece = out_of_line_.emplace_back();
+  piece.emit = std::move(emit);
+  if (last_source_entry_) {
+    piece.mapped = true;
+    piece.source = *last_source_entry_;
+  }
+  return piece;
+}
+
+void X64Emitter::EmitOutOfLineCode() {
+  // Pieces may register more pieces; those are appended and reached too.
+  for (OutOfLineCode& piece : out_of_line_) {
+    if (piece.mapped) {
+      auto* entry =
+          static_cast<SourceOffsetEntry*>(source_map_arena_->Alloc(sizeof(SourceOffsetEntry)));
+      *entry = piece.source;
+      entry->code_offset = static_cast<uint32_t>(getSize());
+    }
+    L(piece.entry);
+    piece.emit(*this);
+    jmp(piece.resume, T_NEAR);
+  }
+  out_of_line_.clear();
+}
+
 void X64Emitter::MarkSourceOffset(const hir::HIRInstruction* instr) {
   auto* entry =
       static_cast<SourceOffsetEntry*>(source_map_arena_->Alloc(sizeof(SourceOffsetEntry)));
+  last_source_entry_ = entry;
   uint32_t guest_address = static_cast<uint32_t>(instr->src1.offset);
   entry->guest_address = guest_address;
   entry->hir_offset = (static_cast<uint32_t>(static_cast<uint16_t>(instr->block->ordinal)) << 16) |
@@ -255,14 +287,20 @@ void X64Emitter::EmitCall(const hir::HIRInstruction* instr, Function* function) 
   uint32_t address = function->address();
   if (guest && guest->CodeStart()) {
     mov(eax, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(guest->CodeStart())));
-  } else if (InIndirectionTable(address)) {
+  } else {
+    EmitTargetOf(address, InIndirectionTable(address));
+  }
+  EmitTransfer(instr);
+}
+
+void X64Emitter::EmitTargetOf(uint32_t address, bool through_slot) {
+  if (through_slot) {
     mov(ebx, address);
     mov(eax, dword[rbx]);
   } else {
     mov(edx, address);
     EmitResolveCall();
   }
-  EmitTransfer(instr);
 }
 
 void X64Emitter::EmitCallIndirect(const hir::HIRInstruction* instr, const Xbyak::Reg64& target) {
@@ -272,7 +310,8 @@ void X64Emitter::EmitCallIndirect(const hir::HIRInstruction* instr, const Xbyak:
     je(*epilog_label_, T_NEAR);
   }
   if (code_cache_->has_indirection_table()) {
-    // Only the table's range has slots; any other target is resolved.
+    // Only the table's range has slots; any other target, and one whose
+    // slot holds nothing (outside every declared range), is resolved.
     Xbyak::Label resolve, done;
     if (target32.getIdx() != ebx.getIdx()) mov(ebx, target32);
     mov(eax, ebx);
@@ -280,7 +319,8 @@ void X64Emitter::EmitCallIndirect(const hir::HIRInstruction* instr, const Xbyak:
     cmp(eax, static_cast<uint32_t>(X64CodeCache::kIndirectionTableSize));
     jae(resolve, T_NEAR);
     mov(eax, dword[rbx]);
-    jmp(done, T_NEAR);
+    test(eax, eax);
+    jnz(done, T_NEAR);
     L(resolve);
     mov(edx, ebx);
     EmitResolveCall();
@@ -289,6 +329,15 @@ void X64Emitter::EmitCallIndirect(const hir::HIRInstruction* instr, const Xbyak:
     mov(edx, target32);
     EmitResolveCall();
   }
+  EmitTransfer(instr);
+}
+
+void X64Emitter::EmitCallIndirect(const hir::HIRInstruction* instr, uint32_t target) {
+  if (instr->flags & hir::kHIRCallReturnCheck) {
+    cmp(dword[rsp + StackFrameLayout::kGuestReturnAddress], target);
+    je(*epilog_label_, T_NEAR);
+  }
+  EmitTargetOf(target, InIndirectionTable(target) && code_cache_->SlotValue(target) != 0);
   EmitTransfer(instr);
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,8 +114,25 @@ class X64Emitter : public Xbyak::CodeGenerator {
 
   void MarkSourceOffset(const hir::HIRInstruction* instr);
 
+  // Code kept off the common path: `emit` runs after the epilog, under
+  // `entry`, and a jump to `resume` follows it. The body branches to
+  // `entry` and binds `resume` where execution goes on. `emit` runs after
+  // the body has returned, so it captures by value. The source map places
+  // the piece under the guest instruction that registered it.
+  struct OutOfLineCode {
+    Xbyak::Label entry;
+    Xbyak::Label resume;
+    std::function<void(X64Emitter&)> emit;
+    bool mapped = false;
+    SourceOffsetEntry source{};
+  };
+  OutOfLineCode& AddOutOfLine(std::function<void(X64Emitter&)> emit);
+
   void EmitCall(const hir::HIRInstruction* instr, Function* function);
   void EmitCallIndirect(const hir::HIRInstruction* instr, const Xbyak::Reg64& target);
+  // A target known at translation time: its slot is read only when it has
+  // one, else the call resolves it (and fails cleanly when nothing owns it).
+  void EmitCallIndirect(const hir::HIRInstruction* instr, uint32_t target);
   void EmitCallExtern(const hir::HIRInstruction* instr, Function* function);
   // Through CallHostThunk: the bodies put the arguments in r8, r9, r10.
   // The result comes back in rax (integer) or xmm0 (float, vector).
@@ -150,11 +169,16 @@ class X64Emitter : public Xbyak::CodeGenerator {
   bool InIndirectionTable(uint32_t guest_address) const;
   // HostResolveFunction(context, edx) into rax.
   void EmitResolveCall();
+  // The code of a guest address into rax: read from its slot (rbx keeps the
+  // address for LateBindThunk), or resolved.
+  void EmitTargetOf(uint32_t address, bool through_slot);
   // Tail jump or call of rax, as the instruction's flags say.
   void EmitTransfer(const hir::HIRInstruction* instr);
   void EmitCallHostThunk();
   // All zero: vpxor; all ones: vpcmpeqb (all 128 bits); else through rax.
   void LoadScalarConstant(const Xbyak::Xmm& reg, uint64_t bits, bool wide);
+  // The registered pieces, in order, each under its source entry.
+  void EmitOutOfLineCode();
 
  protected:
   X64Backend* backend_;
@@ -169,6 +193,9 @@ class X64Emitter : public Xbyak::CodeGenerator {
   GuestFunction* function_ = nullptr;
   std::unique_ptr<ChunkArena> source_map_arena_;
   size_t stack_size_ = 0;
+  // A list: Xbyak labels must not move.
+  std::list<OutOfLineCode> out_of_line_;
+  const SourceOffsetEntry* last_source_entry_ = nullptr;
 };
 
 // [rdx + rax] after mov eax, the address's low 32 bits.

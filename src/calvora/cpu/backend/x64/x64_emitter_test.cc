@@ -131,6 +131,44 @@ TEST_F(EmitterTest, AssemblerErrorFailsTheTranslation) {
   EXPECT_NE(code, nullptr);
 }
 
+// Out-of-line pieces follow the epilog, each under the source entry of the
+// guest instruction that registered it, so the map stays in code order.
+TEST_F(EmitterTest, OutOfLinePiecesFollowTheBodyUnderTheirGuestInstruction) {
+  hir::HIRBuilder builder;
+  builder.SourceOffset(0x1000);
+  hir::HIRValue* a = builder.LoadContext(0x220, HIRTypeCode::F64);
+  hir::HIRValue* sum = builder.Add(a, a);
+  builder.StoreContext(0x230, sum);
+  builder.SourceOffset(0x1004);
+  hir::HIRValue* b = builder.LoadContext(0x240, HIRTypeCode::F32);
+  hir::HIRValue* product = builder.Mul(b, b);
+  builder.StoreContext(0x250, product);
+  builder.Return();
+  a->reg_index = 0;
+  sum->reg_index = 1;
+  b->reg_index = 2;
+  product->reg_index = 3;
+  void* code = nullptr;
+  size_t size = 0;
+  std::vector<SourceOffsetEntry> map;
+  bool ok = false;
+  std::string log =
+      Logged([&] { ok = emitter_->Emit(nullptr, &builder, 0, nullptr, &code, &size, &map); });
+  ASSERT_TRUE(ok) << log;
+  ASSERT_EQ(map.size(), 4u);
+  const uint32_t guest[] = {0x1000, 0x1004, 0x1000, 0x1004};
+  for (size_t n = 0; n < map.size(); ++n) {
+    EXPECT_EQ(map[n].guest_address, guest[n]) << n;
+    if (n) {
+      EXPECT_LT(map[n - 1].code_offset, map[n].code_offset) << n;
+    }
+  }
+  EXPECT_EQ(map[2].hir_offset, map[0].hir_offset);
+  EXPECT_LT(map[3].code_offset, size);
+  // The epilog's ret comes before the first piece.
+  EXPECT_EQ(static_cast<const uint8_t*>(code)[map[2].code_offset - 1], 0xC3);
+}
+
 struct OperandCase {
   const char* name;
   HIRTypeCode type;

@@ -40,6 +40,10 @@ constexpr uint32_t kCodeLow = 0x80000000;
 constexpr uint32_t kCodeHigh = 0x80010000;
 constexpr uint32_t kReturnAddress = 0xBCBCBCBC;
 constexpr uint32_t kNoModuleAddress = 0x70000000;
+constexpr uint32_t kNoModuleInTable = 0x90000000;  // in the table, no slot committed
+// Declared slots end at kDeclaredEnd; the rest of their page holds zeros.
+constexpr uint32_t kDeclaredLow = 0x90100000;
+constexpr uint32_t kDeclaredEnd = 0x90100010;
 
 size_t R(int n) { return offsetof(GuestContext, r) + 8 * n; }
 
@@ -396,7 +400,8 @@ TEST_P(EndToEndTest, FunctionThatCannotBeTranslatedIsNotObtained) {
 // A call to an address no module owns stops on the failure stub's ud2
 // with a log line, instead of jumping to nothing: with the target in a
 // register, and as a constant (what the frontend emits for such a target),
-// which the operand loading puts into r11.
+// inside the table's range where no slot is committed, as a constant, and
+// in a register, to a zero slot next to a declared range.
 TEST_P(EndToEndTest, CallToAnAddressNoModuleOwnsStopsTheCase) {
   GTEST_FLAG_SET(death_test_style, "fast");
   recipes_[0x80000A00] = [](HIRBuilder& b, TestService&) {
@@ -405,9 +410,25 @@ TEST_P(EndToEndTest, CallToAnAddressNoModuleOwnsStopsTheCase) {
   recipes_[0x80000B00] = [](HIRBuilder& b, TestService&) {
     b.CallIndirect(b.LoadConstantUint64(kNoModuleAddress), hir::kHIRCallTail);
   };
+  recipes_[0x80000C00] = [](HIRBuilder& b, TestService&) {
+    b.CallIndirect(b.LoadConstantUint64(kNoModuleInTable));
+  };
+  recipes_[0x80000D00] = [](HIRBuilder& b, TestService&) {
+    b.CallIndirectTrue(b.LoadContext(R(4), HIRTypeCode::I8),
+                       b.LoadConstantUint64(kNoModuleInTable), hir::kHIRCallTail);
+  };
+  recipes_[0x80000E00] = [](HIRBuilder& b, TestService&) {
+    b.CallIndirect(b.LoadContext(R(5), HIRTypeCode::I64));
+  };
+  cpu_->backend()->DeclareCodeRange(kDeclaredLow, kDeclaredEnd);
   context()->r[3] = kNoModuleAddress;
+  context()->r[4] = 1;
+  context()->r[5] = kDeclaredEnd + 0x100;
   EXPECT_DEATH(Run(0x80000A00), "HostResolveFunction: no code for 70000000");
   EXPECT_DEATH(Run(0x80000B00), "HostResolveFunction: no code for 70000000");
+  EXPECT_DEATH(Run(0x80000C00), "HostResolveFunction: no code for 90000000");
+  EXPECT_DEATH(Run(0x80000D00), "HostResolveFunction: no code for 90000000");
+  EXPECT_DEATH(Run(0x80000E00), "HostResolveFunction: no code for 90100110");
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, EndToEndTest, ::testing::Values(false, true),

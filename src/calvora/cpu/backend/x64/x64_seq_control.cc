@@ -79,8 +79,18 @@ bool CallTrueBody(X64Emitter& e, const VariantInstr<VoidOp, C, SymbolOp>& i) {
   return true;
 }
 
+// A constant target (one no module owned when the caller was translated)
+// is resolved at translation time as far as its slot goes.
+void CallIndirectTo(X64Emitter& e, const hir::HIRInstruction* instr, const I64Op& target) {
+  if (target.is_constant) {
+    e.EmitCallIndirect(instr, static_cast<uint32_t>(target.constant()));
+  } else {
+    e.EmitCallIndirect(instr, target.reg);
+  }
+}
+
 bool CallIndirectBody(X64Emitter& e, const VariantInstr<VoidOp, I64Op>& i) {
-  e.EmitCallIndirect(i.instr, i.src1.reg);
+  CallIndirectTo(e, i.instr, i.src1);
   return true;
 }
 
@@ -89,7 +99,7 @@ bool CallIndirectTrueBody(X64Emitter& e, const VariantInstr<VoidOp, C, I64Op>& i
   Xbyak::Label over;
   TestCondition(e, i.src1);
   e.jz(over, e.T_NEAR);
-  e.EmitCallIndirect(i.instr, i.src2.reg);
+  CallIndirectTo(e, i.instr, i.src2);
   e.L(over);
   return true;
 }

@@ -85,25 +85,26 @@ bool ConvertF32FromF64(X64Emitter& e, const VariantInstr<F32Op, F64Op>& i) {
 }
 // Widening is exact for every single value but a NaN, which the host would
 // quiet; a NaN keeps its bits instead (sign, all-ones exponent, fraction
-// moved up), as the guest's single load does.
+// moved up), as the guest's single load does. NaNs take the out-of-line path.
 bool ConvertF64FromF32(X64Emitter& e, const VariantInstr<F64Op, F32Op>& i) {
-  Xbyak::Label ordinary, done;
-  e.vucomiss(i.src1.reg, i.src1.reg);
-  e.jnp(ordinary, e.T_NEAR);
-  e.vmovd(e.eax, i.src1.reg);
-  e.mov(e.r8d, e.eax);
-  e.and_(e.r8d, 0x007FFFFF);
-  e.shl(e.r8, 29);
-  e.and_(e.eax, 0x80000000);
-  e.shl(e.rax, 32);
-  e.or_(e.rax, e.r8);
-  e.mov(e.r9, 0x7FF0000000000000ull);
-  e.or_(e.rax, e.r9);
-  e.vmovq(i.dest.reg, e.rax);
-  e.jmp(done, e.T_NEAR);
-  e.L(ordinary);
-  e.vcvtss2sd(i.dest.reg, i.dest.reg, i.src1.reg);
-  e.L(done);
+  const Xbyak::Xmm dest = i.dest.reg;
+  const Xbyak::Xmm src = i.src1.reg;
+  X64Emitter::OutOfLineCode& nan = e.AddOutOfLine([dest, src](X64Emitter& e) {
+    e.vmovd(e.eax, src);
+    e.mov(e.r8d, e.eax);
+    e.and_(e.r8d, 0x007FFFFF);
+    e.shl(e.r8, 29);
+    e.and_(e.eax, 0x80000000);
+    e.shl(e.rax, 32);
+    e.or_(e.rax, e.r8);
+    e.mov(e.r9, 0x7FF0000000000000ull);
+    e.or_(e.rax, e.r9);
+    e.vmovq(dest, e.rax);
+  });
+  e.vucomiss(src, src);
+  e.jp(nan.entry, e.T_NEAR);
+  e.vcvtss2sd(dest, dest, src);
+  e.L(nan.resume);
   return true;
 }
 bool ConvertF32FromI32(X64Emitter& e, const VariantInstr<F32Op, I32Op>& i) {
@@ -136,15 +137,21 @@ bool ConvertIntFromF64(X64Emitter& e, const VI& i) {
     e.vroundsd(e.xmm0, src, src, uint8_t(imm));
     e.vcvttsd2si(i.dest.reg, e.xmm0);
   }
-  Xbyak::Label done;
-  // Only the most negative value overflows when 1 is subtracted from it.
+  // Only the most negative value overflows when 1 is subtracted from it;
+  // the sign of the source settles it out of line.
+  const auto dest = i.dest.reg;
+  const Xbyak::Xmm source = src;
+  X64Emitter::OutOfLineCode& edge = e.AddOutOfLine([dest, source](X64Emitter& e) {
+    Xbyak::Label done;
+    e.vxorpd(e.xmm1, e.xmm1, e.xmm1);
+    e.vcomisd(source, e.xmm1);
+    e.jbe(done, e.T_SHORT);  // negative, zero or NaN: keeps the most negative
+    e.not_(dest);
+    e.L(done);
+  });
   e.cmp(i.dest.reg, 1);
-  e.jno(done, e.T_SHORT);
-  e.vxorpd(e.xmm1, e.xmm1, e.xmm1);
-  e.vcomisd(src, e.xmm1);
-  e.jbe(done, e.T_SHORT);  // negative, zero or NaN: keeps the most negative
-  e.not_(i.dest.reg);
-  e.L(done);
+  e.jo(edge.entry, e.T_NEAR);
+  e.L(edge.resume);
   return true;
 }
 

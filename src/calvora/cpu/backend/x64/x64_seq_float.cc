@@ -21,29 +21,34 @@ constexpr bool kIsF32 = std::is_same_v<T, F32Op>;
 // A NaN the host made from operands that are not NaNs is its own default
 // NaN with the sign set; the guest's has the sign clear. NaN operands come
 // through unchanged, so only that one pattern is rewritten. The common path
-// costs the compare and a branch over the fix-up.
+// costs the compare and a branch not taken; the fix-up lies out of line.
 template <typename T>
 void FixDefaultNaN(X64Emitter& e, const Xbyak::Xmm& result) {
-  Xbyak::Label done;
+  X64Emitter::OutOfLineCode& fix = e.AddOutOfLine([result](X64Emitter& e) {
+    Xbyak::Label done;
+    if constexpr (kIsF32<T>) {
+      e.vmovd(e.eax, result);
+      e.cmp(e.eax, 0xFFC00000);
+      e.jne(done, e.T_SHORT);
+      e.btr(e.eax, 31);
+      e.vmovd(result, e.eax);
+    } else {
+      e.vmovq(e.rax, result);
+      e.mov(e.r8, 0xFFF8000000000000ull);
+      e.cmp(e.rax, e.r8);
+      e.jne(done, e.T_SHORT);
+      e.btr(e.rax, 63);
+      e.vmovq(result, e.rax);
+    }
+    e.L(done);
+  });
   if constexpr (kIsF32<T>) {
     e.vucomiss(result, result);
-    e.jnp(done, e.T_NEAR);
-    e.vmovd(e.eax, result);
-    e.cmp(e.eax, 0xFFC00000);
-    e.jne(done, e.T_NEAR);
-    e.btr(e.eax, 31);
-    e.vmovd(result, e.eax);
   } else {
     e.vucomisd(result, result);
-    e.jnp(done, e.T_NEAR);
-    e.vmovq(e.rax, result);
-    e.mov(e.r8, 0xFFF8000000000000ull);
-    e.cmp(e.rax, e.r8);
-    e.jne(done, e.T_NEAR);
-    e.btr(e.rax, 63);
-    e.vmovq(result, e.rax);
   }
-  e.L(done);
+  e.jp(fix.entry, e.T_NEAR);
+  e.L(fix.resume);
 }
 
 template <HIROpcode kOp, typename VI>

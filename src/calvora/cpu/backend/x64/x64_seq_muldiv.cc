@@ -111,9 +111,10 @@ bool MulHiBody(X64Emitter& e, const VI& i) {
   return true;
 }
 
-// Quotient only. A zero divisor skips the division (the result is then
-// undefined, as the guest's is); the most negative value divided by -1,
-// which faults on the host, gives the negated (wrapped) dividend.
+// Quotient only. A zero divisor and the most negative value divided by -1,
+// which fault on the host, give 0 (the guest leaves the result undefined).
+// With a divisor in a register both cases lie out of line: the common path
+// is two compares and two branches not taken.
 template <typename VI>
 bool DivBody(X64Emitter& e, const VI& i) {
   using T = typename VI::DestType;
@@ -149,37 +150,48 @@ bool DivBody(X64Emitter& e, const VI& i) {
       e.idiv(divisor);
     }
   };
-  e.inLocalLabel();
-  Xbyak::Label skip;
+  // Zero into the accumulator; negation sets OF only for the most negative.
+  auto negate = [a](X64Emitter& e, const auto& dividend) {
+    Xbyak::Label done;
+    LoadAccumulator(e, dividend);
+    e.neg(a);
+    e.jno(done, e.T_SHORT);
+    e.xor_(e.eax, e.eax);
+    e.L(done);
+  };
   bool loaded_rcx = false;
   if (i.src2.is_constant) {
     const int64_t divisor = static_cast<int64_t>(i.src2.constant());
-    if (divisor == -1 && !is_unsigned) {
-      LoadAccumulator(e, i.src1);
-      e.neg(a);
-    } else if (divisor != 0) {
+    if (divisor == 0) {
+      e.xor_(e.eax, e.eax);
+    } else if (divisor == -1 && !is_unsigned) {
+      negate(e, i.src1);
+    } else {
       e.mov(DivisorReg<T>(), MovImmediate(i.src2));
       loaded_rcx = true;
       load_dividend();
       divide(DivisorReg<T>());
     }
   } else {
+    X64Emitter::OutOfLineCode& zero =
+        e.AddOutOfLine([](X64Emitter& e) { e.xor_(e.eax, e.eax); });
     e.test(i.src2.reg, i.src2.reg);
-    e.jz(skip, e.T_NEAR);
+    e.jz(zero.entry, e.T_NEAR);
     if (!is_unsigned) {
-      Xbyak::Label normal;
+      const auto dividend = i.src1;
+      X64Emitter::OutOfLineCode& minus_one = e.AddOutOfLine(
+          [negate, dividend](X64Emitter& e) { negate(e, dividend); });
       e.cmp(i.src2.reg, -1);
-      e.jne(normal, e.T_SHORT);
-      LoadAccumulator(e, i.src1);
-      e.neg(a);
-      e.jmp(skip, e.T_NEAR);
-      e.L(normal);
+      e.je(minus_one.entry, e.T_NEAR);
+      load_dividend();
+      divide(i.src2.reg);
+      e.L(minus_one.resume);
+    } else {
+      load_dividend();
+      divide(i.src2.reg);
     }
-    load_dividend();
-    divide(i.src2.reg);
+    e.L(zero.resume);
   }
-  e.L(skip);
-  e.outLocalLabel();
   e.mov(i.dest.reg, a);
   if (loaded_rcx) e.EmitReloadContext();
   e.EmitReloadMembase();

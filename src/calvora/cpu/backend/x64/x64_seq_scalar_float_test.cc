@@ -240,6 +240,39 @@ TEST_P(ScalarFloatTest, ArithmeticAndComparesMatchReference) {
   SweepFloat<double>(harness, T::F64);
 }
 
+// Each fix-up that lies out of line comes back to its own place: a function
+// whose NaN, saturation and NaN-widening pieces all run, and one more that
+// does not, keeps every result.
+TEST_P(ScalarFloatTest, SeveralOutOfLinePiecesInOneFunction) {
+  InstructionHarness harness(GetParam());
+  ASSERT_TRUE(harness.ready());
+  constexpr size_t kSlot = sizeof(vec128_s);
+  auto result = harness.Run(
+      {D(kInf, 0), D(kBig, 1), S(0x7F800001, 2)}, [](hir::HIRBuilder& b, const Values& v) {
+        auto op = [&](HIROpcode opcode, uint16_t flags, T type, int reg,
+                      std::initializer_list<hir::HIRValue*> sources) {
+          hir::HIRValue* dest = InstructionHarness::NewRegisterValue(b, type, reg);
+          hir::HIRInstruction* instr = b.AppendInstruction(opcode, flags, dest);
+          int n = 1;
+          for (hir::HIRValue* source : sources) instr->SetSrc(n++, source);
+          return dest;
+        };
+        b.StoreContext(InstructionHarness::kResultOffset + kSlot,
+                       op(HIROpcode::Sub, 0, T::F64, 3, {v[0], v[0]}));
+        b.StoreContext(InstructionHarness::kResultOffset + 2 * kSlot,
+                       op(HIROpcode::Convert, kToZero, T::I32, 0, {v[1]}));
+        b.StoreContext(InstructionHarness::kResultOffset + 3 * kSlot,
+                       op(HIROpcode::Convert, 0, T::F64, 4, {v[2]}));
+        return op(HIROpcode::Add, 0, T::F64, 5, {v[0], v[0]});
+      });
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->u64[0], kInf);
+  const vec128_s* slots = &harness.context().v[4];
+  EXPECT_EQ(slots[0].u64[0], kGuestNaN);
+  EXPECT_EQ(slots[1].u32[0], 0x7FFFFFFFu);
+  EXPECT_EQ(slots[2].u64[0], 0x7FF0000020000000u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Flags, ScalarFloatTest, ::testing::Bool(), HaswellSettingName);
 
 }  // namespace

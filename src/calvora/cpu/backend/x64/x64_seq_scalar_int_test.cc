@@ -55,10 +55,23 @@ const IntCase kCases[] = {
      {Const(T::I8, 0x80), Reg(T::I8, 2, 2)}, 0xC0},
     {"div I64 by a constant", HIROpcode::Div, 0, T::I64, 3,
      {Reg(T::I64, 1000000000000ull, 3), Const(T::I64, 1000)}, 1000000000ull},
+    // The most negative value by -1 and a zero divisor give 0 at every width.
     {"div most negative by -1", HIROpcode::Div, 0, T::I32, 1,
-     {Reg(T::I32, 0x80000000, 0), Reg(T::I32, 0xFFFFFFFF, 1)}, 0x80000000},
+     {Reg(T::I32, 0x80000000, 0), Reg(T::I32, 0xFFFFFFFF, 1)}, 0},
     {"div most negative by constant -1", HIROpcode::Div, 0, T::I64, 1,
-     {Reg(T::I64, 0x8000000000000000ull, 0), Const(T::I64, ~0ull)}, 0x8000000000000000ull},
+     {Reg(T::I64, 0x8000000000000000ull, 0), Const(T::I64, ~0ull)}, 0},
+    {"div I64 most negative by -1", HIROpcode::Div, 0, T::I64, 0,
+     {Reg(T::I64, 0x8000000000000000ull, 1), Reg(T::I64, ~0ull, 2)}, 0},
+    {"div I8 most negative by -1", HIROpcode::Div, 0, T::I8, 2,
+     {Reg(T::I8, 0x80, 0), Reg(T::I8, 0xFF, 1)}, 0},
+    {"div I16 most negative by constant -1", HIROpcode::Div, 0, T::I16, 0,
+     {Reg(T::I16, 0x8000, 0), Const(T::I16, 0xFFFF)}, 0},
+    {"div I32 constant most negative by constant -1", HIROpcode::Div, 0, T::I32, 3,
+     {Const(T::I32, 0x80000000), Const(T::I32, 0xFFFFFFFF)}, 0},
+    {"div I32 by zero", HIROpcode::Div, 0, T::I32, 0,
+     {Reg(T::I32, 1234, 1), Reg(T::I32, 0, 2)}, 0},
+    {"div I64 unsigned by constant zero", HIROpcode::Div, kUnsigned, T::I64, 1,
+     {Reg(T::I64, ~0ull, 1), Const(T::I64, 0)}, 0},
     {"div unsigned by -1", HIROpcode::Div, kUnsigned, T::I16, 2,
      {Reg(T::I16, 0xFFFF, 0), Reg(T::I16, 0xFFFF, 1)}, 1},
     // Logic.
@@ -230,8 +243,13 @@ uint64_t IntegerReference(HIROpcode op, uint16_t flags, T type, uint64_t a, uint
       if (is_unsigned) return uint64_t((unsigned __int128)a * b >> bits) & m;
       return uint64_t((__int128)sa * sb >> bits) & m;
     case HIROpcode::Div:
+      if ((b & m) == 0) return 0;
       if (is_unsigned) return (a / b) & m;
-      if (sb == -1) return uint64_t(-sa) & m;
+      if (sb == -1) {
+        // Only 0 and the most negative value are their own negation.
+        const uint64_t negated = (0 - a) & m;
+        return negated == (a & m) ? 0 : negated;
+      }
       return uint64_t(sa / sb) & m;
     case HIROpcode::Min: return uint64_t(sa < sb ? sa : sb) & m;
     case HIROpcode::CompareEq: return a == b;
@@ -273,6 +291,8 @@ TEST_P(ScalarIntegerTest, EveryOpcodeAndWidthMatchesReference) {
       {0x123456789ABCDEF5ull, 0xFFFFFFFFFFFFFFFFull},  // a divisor of -1
       {7, 7},
       {0x00000000FFFF0F0Full, 0x0000000100000011ull},
+      {0x8000000000000080ull, ~0ull},                  // the most negative byte by -1
+      {0x0000000080008080ull, 0x0000000100000000ull},  // a zero divisor below 64 bits
   };
   const T types[] = {T::I8, T::I16, T::I32, T::I64};
   // Register numbers of dest, src1, src2; -1: that source is a constant.
@@ -286,7 +306,6 @@ TEST_P(ScalarIntegerTest, EveryOpcodeAndWidthMatchesReference) {
       const T dest_type = IsCompare(o.op) ? T::I8 : type;
       for (const Pair& v : values) {
         const uint64_t b = IsShift(o.op) ? (v.b & 0x3F) : v.b;
-        if (o.op == HIROpcode::Div && (b & WidthMask(type)) == 0) continue;
         for (const Placement& p : placements) {
           const TestOperand a_op = p.a < 0 ? Const(type, v.a & WidthMask(type))
                                            : Reg(type, v.a & WidthMask(type), p.a);

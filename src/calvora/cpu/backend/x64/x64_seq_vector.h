@@ -8,6 +8,7 @@
 #include <cstring>
 #include <immintrin.h>
 #include <initializer_list>
+#include <vector>
 
 #include "calvora/base/vec128.h"
 #include "calvora/cpu/backend/x64/x64_constants.h"
@@ -51,27 +52,28 @@ inline void CallHelper(X64Emitter& e, HelperFn helper, const Xbyak::Xmm& dest,
 
 // Lanes of `result` that are NaN although no source lane is get the
 // architecture's default NaN 0x7FC00000; the host makes 0xFFC00000 there,
-// so clearing the sign is enough. The test costs a compare and a branch;
-// the fix-up runs only when a lane is NaN. Uses xmm0 and xmm2: result must
-// be neither, and a source in xmm0 must come first or second.
+// so clearing the sign is enough. The common path is a lane test and a
+// branch not taken; the fix-up lies out of line. Uses xmm0 and xmm2: result
+// must be neither, and a source in xmm0 must come first or second.
 inline void FixGeneratedNaNs(X64Emitter& e, const Xbyak::Xmm& result,
                              std::initializer_list<Xbyak::Xmm> sources) {
   using namespace Xbyak::util;
-  Xbyak::Label done;
+  std::vector<Xbyak::Xmm> s(sources);
+  X64Emitter::OutOfLineCode& fix = e.AddOutOfLine([result, s](X64Emitter& e) {
+    e.vcmpordps(xmm2, s[0], s.size() > 1 ? s[1] : s[0]);
+    if (s.size() > 2) {
+      e.vcmpordps(xmm0, s[2], s[2]);
+      e.vandps(xmm2, xmm2, xmm0);
+    }
+    e.vcmpunordps(xmm0, result, result);
+    e.vandps(xmm0, xmm0, xmm2);
+    e.vandps(xmm0, xmm0, e.ConstantAddress(VcSignBitF32));
+    e.vxorps(result, result, xmm0);
+  });
   e.vcmpunordps(xmm2, result, result);
   e.vptest(xmm2, xmm2);
-  e.jz(done, Xbyak::CodeGenerator::T_NEAR);
-  const Xbyak::Xmm* s = sources.begin();
-  e.vcmpordps(xmm2, s[0], sources.size() > 1 ? s[1] : s[0]);
-  if (sources.size() > 2) {
-    e.vcmpordps(xmm0, s[2], s[2]);
-    e.vandps(xmm2, xmm2, xmm0);
-  }
-  e.vcmpunordps(xmm0, result, result);
-  e.vandps(xmm0, xmm0, xmm2);
-  e.vandps(xmm0, xmm0, e.ConstantAddress(VcSignBitF32));
-  e.vxorps(result, result, xmm0);
-  e.L(done);
+  e.jnz(fix.entry, Xbyak::CodeGenerator::T_NEAR);
+  e.L(fix.resume);
 }
 
 // A 16-byte constant with the same word in every lane, built through rax.

@@ -21,6 +21,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "calvora/base/vec128.h"
@@ -71,6 +72,10 @@ inline TestOperand Const(HIRTypeCode type, uint64_t bits) { return Const(type, B
 // Bytes of the result slot that the store did not reach keep this.
 constexpr uint8_t kResultFill = 0xCD;
 
+// Allocatable registers of the two banks, by index.
+constexpr int kGprCount = 5;
+constexpr int kXmmCount = 10;
+
 class InstructionHarness {
  public:
   // Context slots: sources in v[0..2], the result in v[3].
@@ -78,6 +83,13 @@ class InstructionHarness {
   static constexpr size_t kResultOffset = offsetof(GuestContext, v) + 3 * sizeof(vec128_s);
   static constexpr uint32_t kScratchSize = 0x1000;
   static constexpr uint64_t kReturnAddress = 0xBCBCBCBC;
+  // Context slots of the bystanders: the allocatable registers the code
+  // under test does not name, loaded before it and stored back after it.
+  static constexpr int kBystanderSlot = 128 - kGprCount - kXmmCount;
+  // After the code, a guest memory load through rdx lands here: it reads
+  // kMembaseProbe only when the code left the memory base in rdx.
+  static constexpr int kMembaseSlot = kBystanderSlot - 1;
+  static constexpr uint64_t kMembaseProbe = 0x3E3B45E0C0FFEE11ull;
 
   // Appends the code under test; answers the value to store, or null.
   using Build = std::function<hir::HIRValue*(hir::HIRBuilder& builder, const Values& sources)>;
@@ -91,7 +103,9 @@ class InstructionHarness {
     assembler_ = std::make_unique<X64Assembler>(backend_.get());
     assembler_->Initialize();
     scratch_address_ = memory_.AllocSystemBlock(kScratchSize);
-    if (!scratch_address_) return;
+    probe_address_ = memory_.AllocSystemBlock(16);
+    if (!scratch_address_ || !probe_address_) return;
+    std::memcpy(memory_.TranslateVirtual(probe_address_), &kMembaseProbe, 8);
     context_ = std::make_unique<GuestContext>();
     ready_ = true;
   }
@@ -164,21 +178,35 @@ class InstructionHarness {
     }
     hir::HIRValue* result = build(builder, values);
     if (result) builder.StoreContext(kResultOffset, result);
+    std::vector<int> bystanders = GuardBystanders(builder);
 
     auto function = std::make_unique<X64Function>(nullptr, 0);
     if (!assembler_->Assemble(function.get(), &builder, 0, nullptr)) return nullptr;
     functions_.push_back(std::move(function));
+    bystanders_.push_back(std::move(bystanders));
     return functions_.back().get();
   }
 
   // Runs a compiled function on the context and answers the result slot.
   vec128_s Execute(X64Function* function) {
     std::memset(&context_->v[3], kResultFill, sizeof(vec128_s));
+    for (int k = 0; k < kGprCount + kXmmCount; ++k) context_->v[kBystanderSlot + k] = Sentinel(k);
+    // Left as it is when the code under test leaves the function early.
+    context_->v[kMembaseSlot] = Bits(kMembaseProbe);
     context_->virtual_membase = memory_.virtual_membase();
     context_->physical_membase = memory_.physical_membase();
     context_->cpu = cpu_.get();
     context_->global_lock = &GetGlobalLock();
     backend_->enter_guest_thunk()(function->CodeStart(), context_.get(), kReturnAddress);
+    for (size_t n = 0; n < functions_.size(); ++n) {
+      if (functions_[n].get() != function) continue;
+      for (int k : bystanders_[n]) {
+        EXPECT_TRUE(context_->v[kBystanderSlot + k] == Sentinel(k))
+            << "the code changed " << RegisterName(k) << ", which it does not name";
+      }
+    }
+    EXPECT_EQ(context_->v[kMembaseSlot].u64[0], kMembaseProbe)
+        << "a guest memory load after the code read elsewhere: rdx is not the memory base";
     return context_->v[3];
   }
 
@@ -206,6 +234,63 @@ class InstructionHarness {
   }
 
  private:
+  // Bystander k: the gprs first (rbx, r12-r15), then xmm6-xmm15.
+  static vec128_s Sentinel(int k) {
+    return Bits(0x5EB7000000000000ull | uint64_t(k) << 8 | 0x11, 0xA5A5A5A5A5A5A5A5ull ^ uint64_t(k));
+  }
+  static std::string RegisterName(int k) {
+    static const char* const kGprNames[kGprCount] = {"rbx", "r12", "r13", "r14", "r15"};
+    if (k < kGprCount) return kGprNames[k];
+    return "xmm" + std::to_string(6 + k - kGprCount);
+  }
+
+  // Loads a sentinel into every allocatable register no instruction names,
+  // ahead of the code, and stores each back after it; answers their slots.
+  // None around a guest call: the callee owns every register. Then appends
+  // the memory base probe.
+  std::vector<int> GuardBystanders(hir::HIRBuilder& builder) {
+    bool named[kGprCount + kXmmCount] = {};
+    hir::HIRInstruction* first = nullptr;
+    bool calls = false;
+    for (hir::HIRBlock* block = builder.first_block(); block; block = block->next) {
+      for (hir::HIRInstruction* instr = block->instr_head; instr; instr = instr->next) {
+        if (!first) first = instr;
+        auto opcode = static_cast<hir::HIROpcode>(instr->opcode->number);
+        calls |= opcode == hir::HIROpcode::Call || opcode == hir::HIROpcode::CallTrue ||
+                 opcode == hir::HIROpcode::CallIndirect ||
+                 opcode == hir::HIROpcode::CallIndirectTrue;
+        for (int slot = 0; slot < 4; ++slot) {
+          const hir::HIRValue* value = nullptr;
+          if (slot == 0) {
+            value = instr->dest;
+          } else if (instr->opcode->kind(slot) == hir::HIROperandKind::Value) {
+            value = instr->Src(slot).value;
+          }
+          if (!value || value->IsConstant() || value->reg_index < 0) continue;
+          int k = IsXmm(value->type) ? kGprCount + value->reg_index : value->reg_index;
+          if (k < kGprCount + kXmmCount) named[k] = true;
+        }
+      }
+    }
+    std::vector<int> guarded;
+    for (int k = 0; k < kGprCount + kXmmCount; ++k) {
+      if (named[k] || calls) continue;
+      size_t offset = offsetof(GuestContext, v) + (kBystanderSlot + k) * sizeof(vec128_s);
+      bool xmm = k >= kGprCount;
+      hir::HIRValue* value =
+          builder.LoadContext(offset, xmm ? HIRTypeCode::V128 : HIRTypeCode::I64);
+      value->reg_index = xmm ? k - kGprCount : k;
+      if (first) value->def->MoveBefore(first);
+      builder.StoreContext(offset, value);
+      guarded.push_back(k);
+    }
+    hir::HIRValue* probe = builder.Load(
+        builder.LoadConstantUint64(probe_address_), HIRTypeCode::I64);
+    probe->reg_index = 0;
+    builder.StoreContext(offsetof(GuestContext, v) + kMembaseSlot * sizeof(vec128_s), probe);
+    return guarded;
+  }
+
   bool saved_flag_;
   bool ready_ = false;
   GuestMemory memory_;
@@ -214,7 +299,9 @@ class InstructionHarness {
   std::unique_ptr<X64Assembler> assembler_;
   std::unique_ptr<GuestContext> context_;
   std::vector<std::unique_ptr<X64Function>> functions_;
+  std::vector<std::vector<int>> bystanders_;  // per function
   uint32_t scratch_address_ = 0;
+  uint32_t probe_address_ = 0;
 };
 
 // The low `bytes` bytes of a result, as an integer.

@@ -112,6 +112,47 @@ test_nan_propagates:
     #_ REGISTER_OUT r4 0x7FF8000000001234
     #_ REGISTER_OUT r5 0x7FF8000000001234
 
+test_negated_multiply_add_keeps_nan_sign:
+    #_ REGISTER_IN f1 0x7FF8123400000000
+    #_ REGISTER_IN f2 2.0
+    #_ REGISTER_IN f3 0xFFF8000000000001
+    #_ REGISTER_IN f4 0x7FF0000000000000
+    #_ REGISTER_IN f5 0.0
+    fnmadd f6, f1, f2, f2       # frA is the NaN: its sign stays
+    fnmsub f7, f3, f2, f2       # frA is a negative NaN: still negative
+    fnmsub f8, f4, f5, f2       # inf * 0 makes the default NaN, not negated
+    fnmadds f9, f2, f1, f2      # frC is the NaN, rounded to single
+    stfd f6, -8(r1)
+    ld r3, -8(r1)
+    stfd f7, -16(r1)
+    ld r4, -16(r1)
+    stfd f8, -24(r1)
+    ld r5, -24(r1)
+    stfd f9, -32(r1)
+    ld r6, -32(r1)
+    blr
+    #_ REGISTER_OUT r3 0x7FF8123400000000
+    #_ REGISTER_OUT r4 0xFFF8000000000001
+    #_ REGISTER_OUT r5 0x7FF8000000000000
+    #_ REGISTER_OUT r6 0x7FF8123400000000
+
+test_negative_nan_without_payload_propagates:
+    #_ REGISTER_IN f1 0xFFF8000000000000
+    #_ REGISTER_IN f2 3.0
+    fadd f3, f1, f2
+    fmul f4, f2, f1
+    fmadd f5, f2, f2, f1
+    stfd f3, -8(r1)
+    ld r3, -8(r1)
+    stfd f4, -16(r1)
+    ld r4, -16(r1)
+    stfd f5, -24(r1)
+    ld r5, -24(r1)
+    blr
+    #_ REGISTER_OUT r3 0xFFF8000000000000
+    #_ REGISTER_OUT r4 0xFFF8000000000000
+    #_ REGISTER_OUT r5 0xFFF8000000000000
+
 test_denormal_results:
     #_ REGISTER_IN f1 0x0010000000000000   # smallest normal, 2^-1022
     #_ REGISTER_IN f2 2.0
