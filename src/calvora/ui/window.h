@@ -15,6 +15,7 @@ enum class SpecialKey : int32_t;
 
 namespace cvr::ui {
 
+class Clipboard;
 class GraphicsContext;
 class Loop;
 class RootElement;
@@ -50,6 +51,8 @@ class Window {
   // On X11: the Display, and the X window GL draws on (as an integer).
   virtual void* native_instance_handle() = 0;
   virtual void* native_handle() = 0;
+  // The desktop's clipboard as the loop reaches it; null when there is none.
+  virtual Clipboard* native_clipboard() { return nullptr; }
 
   // False when the title is unchanged.
   virtual bool set_title(const std::wstring& title);

@@ -7,6 +7,7 @@
 #include "calvora/ui/graphics_context.h"
 #include "calvora/ui/loop.h"
 #include "calvora/ui/root_element.h"
+#include "calvora/ui/toolkit_clipboard.h"
 #include "calvora/ui/toolkit_timer.h"
 #include "calvora/ui/velloq_drawer.h"
 #include "calvora/ui/window.h"
@@ -83,6 +84,7 @@ bool Window::InitializeToolkit(Loop* loop, VelloqDrawer* renderer) {
 
   set_toolkit_loop(loop);
   InstallToolkitTimerHook();
+  ConnectToolkitClipboard(native_clipboard());
   if (!vlq::InitializeCore(renderer)) {
     LogPrintf(LogLevel::Error, "Failed to initialize velloq core");
     return false;
@@ -130,6 +132,7 @@ void Window::OnDestroy() {
       toolkit_user_ = false;
       if (--g_toolkit_users == 0) {
         vlq::ShutdownCore();
+        ConnectToolkitClipboard(nullptr);
         g_toolkit_state = ToolkitState::kStopped;
       }
     }
