@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+
+#include "calvora/base/testing/test_files.h"
 
 #include "calvora/ui/clipboard.h"
 #include "calvora/ui/hosting_test_support.h"
@@ -13,6 +17,7 @@
 #include "vlq/clipboard.h"
 #include "vlq/element_factory.h"
 #include "vlq/font.h"
+#include "vlq/language.h"
 #include "vlq/skin.h"
 #include "vlq/testing/scoped_screen_dpi.h"
 
@@ -118,6 +123,33 @@ TEST(ToolkitStart, AFailedStartFailsEveryHostUntilTheLastHasGone) {
   third.SetContext(std::make_unique<RecordingContext>(nullptr));
   EXPECT_NE(third.root_element(), nullptr) << "a later start begins afresh";
   third.OnDestroy();
+}
+
+// Files in the loose folder below the working folder replace the built-in
+// ones; a default font that cannot be read is named in the log.
+TEST(ToolkitStart, LooseFilesStandInAndABrokenDefaultFontIsNamed) {
+  test_files::ScratchDir scratch;
+  ASSERT_FALSE(scratch.path().empty());
+  auto loose = std::filesystem::path(scratch.path()) / "third_party/velloq-ui/testbed/resources";
+  std::filesystem::create_directories(loose / "fonts");
+  std::filesystem::create_directories(loose / "default_language");
+  std::ofstream(loose / "fonts/segoe_white_with_shadow.qz.txt") << "not a font\n";
+  std::ofstream(loose / "default_language/language_en.qz.txt") << "loose_probe From the folder\n";
+  auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(scratch.path());
+
+  RecordingLoop loop;
+  HostWindow window(&loop);
+  ::testing::internal::CaptureStderr();
+  window.SetContext(std::make_unique<RecordingContext>(nullptr));
+  std::string log = ::testing::internal::GetCapturedStderr();
+  std::filesystem::current_path(previous);
+
+  ASSERT_NE(window.root_element(), nullptr) << "the skin still comes from the program";
+  EXPECT_EQ(vlq::Translate(vlq::NameId("loose_probe")), "From the folder");
+  EXPECT_NE(log.find("w> "), std::string::npos) << log;
+  EXPECT_NE(log.find("fonts/segoe_white_with_shadow.qz.txt"), std::string::npos) << log;
+  window.OnDestroy();
 }
 
 }  // namespace
