@@ -10,6 +10,7 @@
 #include "calvora/ui/hosting_test_support.h"
 #include "calvora/ui/root_element.h"
 #include "calvora/ui/velloq_drawer.h"
+#include "calvora/ui/window_messages.h"
 #include "vlq/event.h"
 
 namespace cvr::ui {
@@ -20,7 +21,8 @@ using testing::RecordingContext;
 using vlq::EventType;
 using vlq::SpecialKey;
 
-constexpr int32_t kVkShift = 16, kVkControl = 17, kVkApplications = 93;
+constexpr int32_t kVkShift = int32_t(ui::kVkShift), kVkControl = int32_t(ui::kVkControl),
+                  kVkApplications = int32_t(ui::kVkApplications);
 
 struct Received {
   EventType type;

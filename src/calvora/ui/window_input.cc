@@ -6,6 +6,7 @@
 #include "calvora/base/clock.h"
 #include "calvora/ui/root_element.h"
 #include "calvora/ui/window.h"
+#include "calvora/ui/window_messages.h"
 #include "vlq/event.h"
 
 namespace cvr::ui {
@@ -16,15 +17,6 @@ using vlq::SpecialKey;
 constexpr uint64_t kDoubleClickMs = 600;
 constexpr double kDoubleClickDistance = 5.0;
 constexpr int32_t kWheelNotch = 120;
-
-enum VirtualKey : int32_t {
-  kVkShift = 16,
-  kVkControl = 17,
-  kVkLeftSuper = 91,
-  kVkApplications = 93,
-  kVkF1 = 112,
-  kVkF12 = 123,
-};
 
 struct KeyMapping {
   int32_t virtual_key;
@@ -40,8 +32,8 @@ constexpr KeyMapping kSpecialKeys[] = {
 };
 
 SpecialKey SpecialKeyFor(int32_t virtual_key) {
-  if (virtual_key >= kVkF1 && virtual_key <= kVkF12) {
-    return SpecialKey(int32_t(SpecialKey::F1) + virtual_key - kVkF1);
+  if (virtual_key >= int32_t(kVkF1) && virtual_key <= int32_t(kVkF12)) {
+    return SpecialKey(int32_t(SpecialKey::F1) + virtual_key - int32_t(kVkF1));
   }
   for (const KeyMapping& mapping : kSpecialKeys) {
     if (mapping.virtual_key == virtual_key) return mapping.special;
@@ -102,9 +94,9 @@ void Window::OnKeyChar(KeyEvent* event) {
 void Window::TrackModifier(int32_t virtual_key, bool down) {
   // Every key event counts, handled or not, so a release a listener took
   // does not leave the key held.
-  if (virtual_key == kVkShift) modifier_shift_ = down;
-  if (virtual_key == kVkControl) modifier_ctrl_ = down;
-  if (virtual_key == kVkLeftSuper) modifier_super_ = down;
+  if (virtual_key == int32_t(kVkShift)) modifier_shift_ = down;
+  if (virtual_key == int32_t(kVkControl)) modifier_ctrl_ = down;
+  if (virtual_key == int32_t(kVkLeftSuper)) modifier_super_ = down;
 }
 
 void Window::FeedKey(KeyEvent* event, bool down, bool character) {
@@ -112,7 +104,7 @@ void Window::FeedKey(KeyEvent* event, bool down, bool character) {
   SpecialKey special = SpecialKey::None;
   if (!character) {
     int32_t code = event->key_code();
-    if (code == kVkApplications) {
+    if (code == int32_t(kVkApplications)) {
       if (!down && vlq::Element::focused_element) {
         vlq::Event menu(vlq::EventType::ContextMenu, 0, 0, GetModifierKeys());
         menu.count = 1;
