@@ -52,6 +52,16 @@ class ElementInputTest : public ::testing::Test {
     }
   }
 
+  // Scrolling content below a and b, with one item at its top.
+  testing::TestScrollable* AddScrollable() {
+    auto* scroll = new testing::TestScrollable(&log, "scroll");
+    root.AddChild(scroll);
+    scroll->SetRect({0, 100, 200, 100});
+    scroll->max_y = 500;
+    Add(scroll, "item", {0, 0, 200, 50});
+    return scroll;
+  }
+
   static std::string Name(Element* e) { return e ? TestElement::Name(e) : "-"; }
 
   testing::ElementTestWorld world;
@@ -127,11 +137,7 @@ TEST_F(ElementInputTest, NullHoverAndCaptureClear) {
 }
 
 TEST_F(ElementInputTest, PressThatStopsAFlickGivesNoClick) {
-  auto* scroll = new testing::TestScrollable(&log, "scroll");
-  root.AddChild(scroll);
-  scroll->SetRect({0, 100, 200, 100});
-  scroll->max_y = 500;
-  TestElement* item = Add(scroll, "item", {0, 0, 200, 50});
+  testing::TestScrollable* scroll = AddScrollable();
   scroll->GetScroller()->OnScrollBy(0, 100, false);
   ASSERT_TRUE(scroll->GetScroller()->IsStarted());
   log.clear();
@@ -139,15 +145,11 @@ TEST_F(ElementInputTest, PressThatStopsAFlickGivesNoClick) {
   EXPECT_EQ(log, (Log{"item:capture", "item:PointerDown", "scroll:PointerDown", "item:PointerUp", "scroll:PointerUp",
                       "item:release"}));
   EXPECT_FALSE(scroll->GetScroller()->IsStarted());
-  (void)item;
 }
 
 TEST_F(ElementInputTest, DragPansAndCancelsTheClick) {
-  auto* scroll = new testing::TestScrollable(&log, "scroll");
-  root.AddChild(scroll);
-  scroll->SetRect({0, 100, 200, 100});
-  scroll->max_y = 500;
-  TestElement* item = Add(scroll, "item", {0, 0, 200, 50});
+  testing::TestScrollable* scroll = AddScrollable();
+  TestElement* item = static_cast<TestElement*>(scroll->GetFirstChild());
   item->consume_events = true;
   Feed({{Input::Down, 10, 140}, {Input::Move, 10, 138}});
   EXPECT_EQ(scroll->scroll_y, 0);  // inside the dead zone
