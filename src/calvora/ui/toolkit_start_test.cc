@@ -8,12 +8,14 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "calvora/base/testing/test_files.h"
 
 #include "calvora/ui/clipboard.h"
 #include "calvora/ui/hosting_test_support.h"
 #include "calvora/ui/root_element.h"
+#include "calvora/ui/velloq_drawer.h"
 #include "vlq/clipboard.h"
 #include "vlq/element_factory.h"
 #include "vlq/font.h"
@@ -123,6 +125,27 @@ TEST(ToolkitStart, AFailedStartFailsEveryHostUntilTheLastHasGone) {
   third.SetContext(std::make_unique<RecordingContext>(nullptr));
   EXPECT_NE(third.root_element(), nullptr) << "a later start begins afresh";
   third.OnDestroy();
+}
+
+// A new context brings a new renderer and tree; the old ones go first, so
+// nothing draws through a deleted context.
+TEST(ToolkitStart, ANewContextReplacesTheRendererAndTheTree) {
+  RecordingLoop loop;
+  HostWindow window(&loop);
+  std::vector<std::string> log;
+  window.SetContext(std::make_unique<RecordingContext>(&log));
+  ASSERT_NE(window.root_element(), nullptr);
+
+  window.SetContext(std::make_unique<RecordingContext>(nullptr));
+  EXPECT_NE(std::find(log.begin(), log.end(), "context deleted"), log.end());
+  ASSERT_NE(window.root_element(), nullptr);
+  EXPECT_EQ(window.renderer()->context(), window.context());
+  EXPECT_EQ(vlq::graphics::GetRenderer(), window.renderer());
+
+  window.SetContext(nullptr);
+  EXPECT_EQ(window.root_element(), nullptr);
+  EXPECT_EQ(window.renderer(), nullptr);
+  EXPECT_FALSE(ToolkitRuns());
 }
 
 // Files in the loose folder below the working folder replace the built-in

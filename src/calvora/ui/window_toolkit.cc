@@ -51,7 +51,7 @@ int DefaultFontSize() {
 
 void Window::SetContext(std::unique_ptr<GraphicsContext> context) {
   // What the old context drew with goes with it.
-  OnDestroy();
+  Window::OnDestroy();
   context_ = std::move(context);
   if (context_) AttachToolkitRoot();
 }
