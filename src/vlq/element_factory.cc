@@ -106,6 +106,7 @@ void RegisterAllInflaters() {
   elements::Slider::RegisterInflater();
   elements::SplitContainer::RegisterInflater();
   elements::TabContainer::RegisterInflater();
+  elements::TextBox::RegisterInflater();
   elements::ToggleContainer::RegisterInflater();
 }
 

@@ -17,4 +17,5 @@
 #include "vlq/scroll_container.h"
 #include "vlq/split_container.h"
 #include "vlq/tab_container.h"
+#include "vlq/text_box.h"
 #include "vlq/toggle_container.h"
