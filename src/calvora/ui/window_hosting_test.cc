@@ -11,7 +11,9 @@
 #include "calvora/ui/root_element.h"
 #include "calvora/ui/velloq_drawer.h"
 #include "calvora/ui/window_messages.h"
+#include "vlq/animation.h"
 #include "vlq/event.h"
+#include "vlq/testing/fake_clock.h"
 
 namespace cvr::ui {
 namespace {
@@ -296,6 +298,34 @@ TEST_F(WindowHostingTest, AFramePaintsTheTreeBetweenTheListeners) {
   EXPECT_EQ(log_, (std::vector<std::string>{"make current", "begin swap", "painting 0", "tree", "paint 1",
                                             "painted 2", "end swap", "clear current"}));
   EXPECT_EQ(drawer_log, (std::vector<std::string>{"begin 640x480", "end"}));
+}
+
+class ProbeAnimation : public vlq::Animation {
+ public:
+  explicit ProbeAnimation(bool* stopped) : stopped_(stopped) {}
+  void OnAnimationStart() override {}
+  void OnAnimationUpdate(float) override {}
+  void OnAnimationStop(bool) override { *stopped_ = true; }
+
+ private:
+  bool* stopped_;
+};
+
+TEST_F(WindowHostingTest, PaintingGoesOnWhileAnAnimationRuns) {
+  vlq::testing::FakeClock clock;
+  bool stopped = false;
+  (new ProbeAnimation(&stopped))->Start(vlq::AnimationCurve::Linear);
+  UIEvent event(&window_);
+  window_.invalidations = 0;
+  window_.OnPaint(&event);
+  EXPECT_GE(window_.invalidations, 1);
+
+  clock.Advance(vlq::Animation::kDurationMs);
+  window_.OnPaint(&event);
+  EXPECT_TRUE(stopped) << "the frame advanced it to its end";
+  window_.invalidations = 0;
+  window_.OnPaint(&event);
+  EXPECT_EQ(window_.invalidations, 0);
 }
 
 TEST_F(WindowHostingTest, NoListenerFiresWithoutARenderer) {
