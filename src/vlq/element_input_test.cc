@@ -126,6 +126,14 @@ TEST_F(ElementInputTest, WheelHoverHasNoStateUntilAMove) {
   EXPECT_TRUE(Any(b->GetAutoState() & ElementState::Hovered));
 }
 
+TEST_F(ElementInputTest, PressElsewhereHidesTheFocusRing) {
+  a->SetFocus(FocusReason::Programmatic);
+  Element::focus_visible = true;
+  Feed({{Input::Down, 120, 20}, {Input::Up, 120, 20}});
+  EXPECT_EQ(Element::focused_element, a);  // b does not take focus
+  EXPECT_FALSE(Element::focus_visible);
+}
+
 TEST_F(ElementInputTest, NullHoverAndCaptureClear) {
   Feed({{Input::Down, 120, 20}});
   ASSERT_EQ(Element::captured_element, b);

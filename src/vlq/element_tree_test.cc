@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "vlq/core_lists.h"
 #include "vlq/element.h"
+#include "vlq/element_animation_manager.h"
 #include "vlq/element_listener.h"
+#include "vlq/value_group.h"
 #include "vlq/font.h"
 #include "vlq/testing/test_elements.h"
 
@@ -198,6 +203,28 @@ TEST_F(ElementTreeTest, ElementByIdIsDepthFirst) {
   EXPECT_EQ(a1->GetParentForm(), a1);
   EXPECT_EQ(b->GetParentForm(), nullptr);
   EXPECT_EQ(root.GetLastLeaf(), b);
+}
+
+// The host may end the process while trees, fades, scrolls and value groups
+// are alive: no static destructor may trip over them.
+TEST(ElementProcessExitTest, ExitWithLiveElements) {
+  EXPECT_EXIT(
+      {
+        static testing::FakeClock clock;
+        auto* root = new TestElement;
+        auto* form = new testing::TestForm;
+        ElementListenerGlobalLink::AddGlobalListener(&ElementAnimationManager::Get());
+        root->AddChild(form);  // starts a fade-in
+        auto* content = new testing::TestScrollable;
+        root->AddChild(content);
+        content->max_y = 1000;
+        content->ScrollBySmooth(0, 300);  // a pending scroll step
+        ValueGroup* group = GetValueGroupRegistry().GetOrCreate(NameId("exit"), ValueType::Int);
+        form->SetValueGroup(group);
+        static WeakElementPointer weak(root);
+        std::exit(1);
+      },
+      ::testing::ExitedWithCode(1), "");
 }
 
 }  // namespace
