@@ -11,6 +11,7 @@
 #include "vlq/image_manager.h"
 #include "vlq/language.h"
 #include "vlq/name_id.h"
+#include "vlq/posix_file_system.h"
 #include "vlq/renderer.h"
 #include "vlq/skin.h"
 #include "vlq/testing/recording_renderer.h"
@@ -19,9 +20,11 @@
 namespace vlq {
 namespace {
 
-// The host's start-up after InitializeCore, over the embedded resources only.
+// The host's start-up after InitializeCore. Its loose folder is absent from
+// the test's working folder, so everything comes from the embedded set.
 void StartLikeTheHost() {
   io::AddFileSystem(std::make_unique<io::Win32ResFileSystem>("IDR_default_resources_"));
+  io::AddFileSystem(std::make_unique<io::PosixFileSystem>("third_party/velloq-ui/testbed/resources/"));
   ASSERT_TRUE(GetLanguage()->Load());
   Skin* skin = GetSkin();
   ASSERT_TRUE(skin->Load("default_skin/skin.qz.txt"));
