@@ -126,6 +126,36 @@ TEST_F(ElementInputTest, WheelHoverHasNoStateUntilAMove) {
   EXPECT_TRUE(Any(b->GetAutoState() & ElementState::Hovered));
 }
 
+// Is hit as a whole: its children are never searched.
+class Opaque : public TestElement {
+ public:
+  using TestElement::TestElement;
+  HitStatus HitTest(int x, int y) override {
+    return TestElement::HitTest(x, y) == HitStatus::Hit ? HitStatus::HitNoChildren : HitStatus::NoHit;
+  }
+};
+
+TEST_F(ElementInputTest, HitTestingPicksTheTopmostAndStopsAtWholeHits) {
+  auto* opaque = new Opaque(&log, "opaque");
+  root.AddChild(opaque);
+  opaque->SetRect({0, 100, 100, 100});
+  TestElement* inside = Add(opaque, "inside", {0, 0, 100, 100});
+  TestElement* over = Add(&root, "over", {50, 150, 50, 50});
+  struct Case {
+    Element* at;
+    int x, y;
+    bool deep;
+    Element* expected;
+  } cases[] = {
+      {&root, 10, 110, true, opaque},   // not inside it
+      {&root, 60, 160, true, over},     // the last child is on top
+      {&root, 20, 20, false, a},
+      {opaque, 10, 10, true, inside},   // asked directly, it searches its children
+      {&root, 300, 300, true, nullptr},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.at->GetElementAt(c.x, c.y, c.deep), c.expected) << c.x << "," << c.y;
+}
+
 TEST_F(ElementInputTest, PressElsewhereHidesTheFocusRing) {
   a->SetFocus(FocusReason::Programmatic);
   Element::focus_visible = true;

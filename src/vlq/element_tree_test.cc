@@ -205,6 +205,27 @@ TEST_F(ElementTreeTest, ElementByIdIsDepthFirst) {
   EXPECT_EQ(root.GetLastLeaf(), b);
 }
 
+TEST_F(ElementTreeTest, SetFocusRecursiveTakesTheFirstInPreOrder) {
+  TestElement root;
+  auto* a = new TestElement;
+  auto* a1 = new TestElement;
+  auto* b = new TestElement;
+  root.AddChild(a);
+  a->AddChild(a1);
+  root.AddChild(b);
+  root.SetFocusable(true);
+  EXPECT_FALSE(root.SetFocusRecursive());  // the element itself is not offered
+  b->SetFocusable(true);
+  a1->SetFocusable(true);
+  EXPECT_TRUE(root.SetFocusRecursive());
+  EXPECT_EQ(Element::focused_element, a1);
+  a1->SetState(ElementState::Disabled, true);
+  Element::focused_element = nullptr;
+  EXPECT_FALSE(a->SetFocusRecursive());
+  EXPECT_TRUE(root.SetFocusRecursive());
+  EXPECT_EQ(Element::focused_element, b);
+}
+
 // The host may end the process while trees, fades, scrolls and value groups
 // are alive: no static destructor may trip over them.
 TEST(ElementProcessExitTest, ExitWithLiveElements) {
