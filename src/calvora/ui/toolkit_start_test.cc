@@ -91,6 +91,25 @@ TEST(ToolkitStart, TheFirstHostStartsItAndTheLastStopsIt) {
   EXPECT_EQ(vlq::util::Clipboard::GetBackend(), vlq::util::Clipboard::GetDefaultBackend());
 }
 
+// The toolkit draws through its first host's renderer; that host may still
+// close before the others.
+TEST(ToolkitStart, TheFirstHostMayCloseBeforeTheOthers) {
+  RecordingLoop loop;
+  auto first = std::make_unique<HostWindow>(&loop);
+  first->SetContext(std::make_unique<RecordingContext>(nullptr));
+  HostWindow second(&loop);
+  second.SetContext(std::make_unique<RecordingContext>(nullptr));
+  ASSERT_NE(second.root_element(), nullptr);
+  first.reset();
+  EXPECT_TRUE(ToolkitRuns());
+  UIEvent paint(&second);
+  second.OnPaint(&paint);
+  MouseEvent move(&second, MouseButton::kNone, 10, 10);
+  second.OnMouseMove(&move);
+  second.OnDestroy();
+  EXPECT_FALSE(ToolkitRuns());
+}
+
 TEST(ToolkitStart, TheDefaultFontIsFourteenDpAtTheSkinsDpi) {
   RecordingLoop loop;
   struct {
