@@ -107,6 +107,16 @@ TEST_F(TextBoxTest, CommandsByMode) {
   EXPECT_EQ(box->GetText(), "abcd");
   EXPECT_TRUE(Command("redo"));
   EXPECT_EQ(box->GetText(), "");
+  // Select-all of the empty text, then typing: one event to undo.
+  Command("selectall");
+  Event key(EventType::KeyDown);
+  key.target = box;
+  key.key = 'x';
+  EXPECT_TRUE(box->OnEvent(key));
+  EXPECT_EQ(box->GetText(), "x");
+  EXPECT_TRUE(Command("undo"));
+  EXPECT_EQ(box->GetText(), "");
+  EXPECT_EQ(box->view().undo.undos.size(), 1u);  // The cut.
 }
 
 TEST_F(TextBoxTest, ContextMenuItemsAndChoice) {
