@@ -260,7 +260,6 @@ class Element : public util::TypedObject, public util::IntrusiveListEntryOf<Elem
   void HandlePanningOnMove(int x, int y);
   void AddListener(ElementListener* listener);
   void RemoveListener(ElementListener* listener);
-  bool HasListener(ElementListener* listener) const;
   void AddEventHandlerGroup(EventHandlerGroup* group);
   void RemoveEventHandlerGroup(EventHandlerGroup* group);
 

@@ -1,5 +1,7 @@
 #include "vlq/element_factory.h"
 
+#include "vlq/widgets.h"
+
 #include "vlq/number_text.h"
 #include "vlq/parse_node.h"
 
@@ -82,6 +84,30 @@ void RegisterAllInflaters() {
   // SplitContainer, TabContainer, TextBox, ToggleContainer. Each class adds
   // its call at its place.
   Element::RegisterInflater();
+  elements::Box::RegisterInflater();
+  elements::Button::RegisterInflater();
+  elements::CheckBox::RegisterInflater();
+  elements::Dimmer::RegisterInflater();
+  elements::DropDownButton::RegisterInflater();
+  elements::GroupBox::RegisterInflater();
+  elements::IconBox::RegisterInflater();
+  elements::ImageBox::RegisterInflater();
+  elements::Label::RegisterInflater();
+  elements::LabelContainer::RegisterInflater();
+  elements::LayoutBox::RegisterInflater();
+  elements::ListBox::RegisterInflater();
+  elements::Mover::RegisterInflater();
+  elements::ProgressSpinner::RegisterInflater();
+  elements::RadioButton::RegisterInflater();
+  elements::Resizer::RegisterInflater();
+  elements::ScrollBar::RegisterInflater();
+  elements::ScrollContainer::RegisterInflater();
+  elements::Separator::RegisterInflater();
+  elements::Slider::RegisterInflater();
+  elements::SplitContainer::RegisterInflater();
+  elements::TabContainer::RegisterInflater();
+  elements::TextBox::RegisterInflater();
+  elements::ToggleContainer::RegisterInflater();
 }
 
 }  // namespace vlq

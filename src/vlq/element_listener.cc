@@ -33,8 +33,6 @@ void Element::AddListener(ElementListener* listener) {
 
 void Element::RemoveListener(ElementListener* listener) { listeners_.Remove(listener); }
 
-bool Element::HasListener(ElementListener* listener) const { return listeners_.Contains(listener); }
-
 namespace {
 
 // Calls f on the element's own listeners, then on the global ones; each walk

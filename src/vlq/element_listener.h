@@ -30,8 +30,6 @@ class ElementListener : public util::IntrusiveListEntryOf<ElementListener, Eleme
   // True vetoes the event.
   virtual bool OnElementEvent(Element* element, const Event& event) { (void)element, (void)event; return false; }
 
-  // The element whose own list holds this listener, if any.
-  bool IsLinkedToElement() const { return IsLinked(); }
   void UnlinkFromElement();
 };
 

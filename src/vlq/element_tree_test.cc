@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "vlq/core_lists.h"
 #include "vlq/element.h"
+#include "vlq/element_animation_manager.h"
 #include "vlq/element_listener.h"
+#include "vlq/value_group.h"
 #include "vlq/font.h"
 #include "vlq/testing/test_elements.h"
 
@@ -198,6 +203,49 @@ TEST_F(ElementTreeTest, ElementByIdIsDepthFirst) {
   EXPECT_EQ(a1->GetParentForm(), a1);
   EXPECT_EQ(b->GetParentForm(), nullptr);
   EXPECT_EQ(root.GetLastLeaf(), b);
+}
+
+TEST_F(ElementTreeTest, SetFocusRecursiveTakesTheFirstInPreOrder) {
+  TestElement root;
+  auto* a = new TestElement;
+  auto* a1 = new TestElement;
+  auto* b = new TestElement;
+  root.AddChild(a);
+  a->AddChild(a1);
+  root.AddChild(b);
+  root.SetFocusable(true);
+  EXPECT_FALSE(root.SetFocusRecursive());  // the element itself is not offered
+  b->SetFocusable(true);
+  a1->SetFocusable(true);
+  EXPECT_TRUE(root.SetFocusRecursive());
+  EXPECT_EQ(Element::focused_element, a1);
+  a1->SetState(ElementState::Disabled, true);
+  Element::focused_element = nullptr;
+  EXPECT_FALSE(a->SetFocusRecursive());
+  EXPECT_TRUE(root.SetFocusRecursive());
+  EXPECT_EQ(Element::focused_element, b);
+}
+
+// The host may end the process while trees, fades, scrolls and value groups
+// are alive: no static destructor may trip over them.
+TEST(ElementProcessExitTest, ExitWithLiveElements) {
+  EXPECT_EXIT(
+      {
+        static testing::FakeClock clock;
+        auto* root = new TestElement;
+        auto* form = new testing::TestForm;
+        ElementListenerGlobalLink::AddGlobalListener(&ElementAnimationManager::Get());
+        root->AddChild(form);  // starts a fade-in
+        auto* content = new testing::TestScrollable;
+        root->AddChild(content);
+        content->max_y = 1000;
+        content->ScrollBySmooth(0, 300);  // a pending scroll step
+        ValueGroup* group = GetValueGroupRegistry().GetOrCreate(NameId("exit"), ValueType::Int);
+        form->SetValueGroup(group);
+        static WeakElementPointer weak(root);
+        std::exit(1);
+      },
+      ::testing::ExitedWithCode(1), "");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "vlq/parse_node.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -44,6 +45,26 @@ std::string NormalizedPath(const std::string& path) {
   std::string result;
   for (const std::string& p : parts) result += (result.empty() ? "" : "/") + p;
   return result;
+}
+
+// Levels below a root that lines can reach: the deepest indentation plus a
+// compact line's children. Inclusions may not nest deeper, or a chain of
+// them would make the tree as deep as the text is long.
+constexpr int kMaxTreeLevels = kMaxNodeDepth + 2;
+
+// Levels of nodes below node; every tree read here stays within the cap, so
+// the recursion does too.
+int LevelsBelow(const ParseNode& node) {
+  int deepest = 0;
+  for (const ParseNode* child = node.GetFirstChild(); child; child = child->GetNextSibling())
+    deepest = std::max(deepest, 1 + LevelsBelow(*child));
+  return deepest;
+}
+
+int LevelOf(const ParseNode* node, const ParseNode* root) {
+  int level = 0;
+  for (; node && node != root; node = node->parent()) ++level;
+  return level;
 }
 
 bool ConditionIsTrue(const Value& value) {
@@ -255,6 +276,9 @@ void ParseNodeTarget::IncludeFile(int line, const char* path) {
   if (!included.ReadFileReportingTo(file_name, this)) {
     return OnError(line, util::FormatString("Referenced file \"%s\" was not found!", file_name.c_str()));
   }
+  if (LevelOf(current_, root_) + LevelsBelow(included) > kMaxTreeLevels) {
+    return OnError(line, util::FormatString("File \"%s\" would nest too deep; not included.", file_name.c_str()));
+  }
   while (ParseNode* node = included.GetFirstChild()) {
     included.Remove(node);
     current_->Add(node);
@@ -275,6 +299,9 @@ void ParseNodeTarget::IncludeReference(int line, const char* text) {
   }
   if (!found) {
     return OnError(line, util::FormatString("Include \"%s\" was not found!", text));
+  }
+  if (LevelOf(current_, root_) + LevelsBelow(*found) > kMaxTreeLevels) {
+    return OnError(line, util::FormatString("Include \"%s\" would nest too deep; not included.", text));
   }
   current_->CloneChildren(*found);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "vlq/file_system.h"
@@ -152,6 +153,52 @@ TEST_F(NodeFileTest, FileInclusion) {
       {"included conditions resolve", "@file t/cond.txt\n", "yes\n"},
   };
   for (const Case& c : cases) ExpectParses(c);
+}
+
+// A node `name` at `indent` tabs with a chain of `levels` nodes below it.
+std::string Chain(const char* name, int levels, int indent) {
+  std::string text = std::string(size_t(indent), '\t') + name + "\n";
+  for (int i = 1; i <= levels; ++i) text += std::string(size_t(indent + i), '\t') + "n\n";
+  return text;
+}
+
+// Levels of the deepest node of a dump (two spaces a level).
+int DeepestLevel(const std::string& dump) {
+  int deepest = 0;
+  for (size_t line = 0; line < dump.size(); line = dump.find('\n', line) + 1) {
+    size_t spaces = dump.find_first_not_of(' ', line) - line;
+    deepest = std::max(deepest, int(spaces / 2) + 1);
+  }
+  return deepest;
+}
+
+TEST_F(NodeFileTest, InclusionsNestNoDeeperThanLinesCan) {
+  auto files = std::make_unique<testing::MemoryFileSystem>();
+  files->Add("./deep.txt", Chain("d", 200, 0));
+  io::AddFileSystem(std::move(files));
+  // "a" holds 200 levels; an inclusion below a chain of `depth` nodes would
+  // reach depth + 201 levels, and without a cap each repeat goes deeper.
+  struct DeepCase {
+    const char* name;
+    int depth;
+    const char* line;
+    int deepest;
+    const char* errors;
+  };
+  const DeepCase cases[] = {
+      {"include that fits", 50, "@include a", 251, ""},
+      {"include too deep", 60, "@include a", 201, "263: Include \"a\" would nest too deep; not included.\n"},
+      {"file that fits", 50, "@file deep.txt", 252, ""},
+      {"file too deep", 60, "@file deep.txt", 201,
+       "263: File \"./deep.txt\" would nest too deep; not included.\n"},
+  };
+  for (const DeepCase& c : cases) {
+    std::string text = Chain("a", 200, 0) + Chain("b", c.depth, 0) + std::string(size_t(c.depth + 1), '\t') +
+                       c.line + "\n";
+    Parsed parsed = Parse(text);
+    EXPECT_EQ(DeepestLevel(parsed.tree), c.deepest) << c.name;
+    EXPECT_EQ(parsed.errors, c.errors) << c.name;
+  }
 }
 
 TEST_F(NodeFileTest, ReadFile) {

@@ -9,10 +9,6 @@ namespace vlq::text {
 
 namespace {
 
-constexpr char kPasswordMarker[] = "?";
-
-bool IsLineBreakByte(char c) { return c == '\r' || c == '\n'; }
-
 // The bytes of the fragment that starts at s, and whether more follow.
 uint32_t NextFragmentLength(const char* s, TextFragmentContentFactory* factory, bool styling, bool& more,
                             bool& is_content) {

@@ -238,7 +238,8 @@ void Selection::RemoveContent() {
   TextBlock* first = start.block;
   TextBlock* last = stop.block;
   if (first == last) {
-    if (!undo.applying) {
+    // An empty selection (select-all of an empty text) removes nothing to undo.
+    if (!undo.applying && stop.offset != start.offset) {
       undo.Commit(view, global, stop.offset - start.offset, first->text.data() + start.offset, false);
     }
     if (start.offset != stop.offset) {

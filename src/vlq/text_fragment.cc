@@ -5,7 +5,6 @@ namespace vlq::text {
 
 namespace {
 
-bool IsLineBreakByte(char c) { return c == '\r' || c == '\n'; }
 bool IsQuote(char c) { return c == '"' || c == '\''; }
 
 bool NeverBreakBefore(char c) {

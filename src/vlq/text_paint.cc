@@ -7,7 +7,6 @@ namespace vlq::text {
 
 namespace {
 
-constexpr char kPasswordMarker[] = "?";
 constexpr char kWhitespaceMarker[] = "?";
 // U+00B7, the middle dot.
 constexpr char kSpaceMarker[] = "\xC2\xB7";

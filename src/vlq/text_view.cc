@@ -66,7 +66,7 @@ void TextView::SetText(const char* text, int64_t length) {
   caret.Place(blocks.GetFirst(), 0);
   caret.wanted_x = caret.x;
   ScrollToCaret(false);
-  listener_->OnTextChanged();
+  if (listener_) listener_->OnTextChanged();
 }
 
 std::string TextView::GetText() const {

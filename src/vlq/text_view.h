@@ -19,6 +19,11 @@ namespace vlq::text {
 class TextBlock;
 class TextView;
 
+// What password mode shows for every character.
+inline constexpr char kPasswordMarker[] = "?";
+
+inline bool IsLineBreakByte(char c) { return c == '\r' || c == '\n'; }
+
 enum class TextAlign : int32_t { Left = 0, Right = 1, Center = 2 };
 
 enum TextViewFlags : uint32_t {

@@ -182,7 +182,6 @@ void DrawTimers(Painter& p, ViewState& state, const DisplayOptions& options, int
       p.Tooltip(ScopeLines(t), width, height);
     }
   }
-  (void)width;
 }
 
 void DrawThreads(Painter& p, ViewState& state, int32_t width, int32_t height) {

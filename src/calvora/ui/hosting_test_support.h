@@ -20,7 +20,13 @@ namespace cvr::ui::testing {
 class RecordingImmediateDrawer : public ImmediateDrawer {
  public:
   struct Texture : ImmediateTexture {
-    Texture(uint32_t width, uint32_t height, uintptr_t h) : ImmediateTexture(width, height) { handle = h; }
+    Texture(uint32_t width, uint32_t height, uintptr_t h, int* live)
+        : ImmediateTexture(width, height), live_(live) {
+      handle = h;
+      ++*live_;
+    }
+    ~Texture() override { --*live_; }
+    int* live_;
   };
   struct DrawRecord {
     std::vector<DrawVertex> vertices;
@@ -35,7 +41,7 @@ class RecordingImmediateDrawer : public ImmediateDrawer {
     created_filter = filter;
     created_repeat = repeat;
     created_bytes.assign(rgba, rgba + size_t(width) * height * 4);
-    return std::make_unique<Texture>(width, height, ++last_handle);
+    return std::make_unique<Texture>(width, height, ++last_handle, &live_textures);
   }
   void UpdateTexture(ImmediateTexture* texture, const uint8_t* rgba) override {
     log.push_back("update " + std::to_string(texture->handle));
@@ -62,6 +68,7 @@ class RecordingImmediateDrawer : public ImmediateDrawer {
   std::vector<uint8_t> created_bytes;
   std::vector<uint8_t> updated_bytes;
   uintptr_t last_handle = 0x100;
+  int live_textures = 0;
 
  private:
   std::vector<DrawVertex> batch_;

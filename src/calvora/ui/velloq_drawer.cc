@@ -1,5 +1,6 @@
 #include "calvora/ui/velloq_drawer.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "calvora/ui/graphics_context.h"
@@ -18,7 +19,12 @@ VelloqDrawer::VelloqDrawer(Window* window)
       context_(window->context()),
       vertices_(new vlq::graphics::Vertex[kBatchVertexLimit]) {}
 
-VelloqDrawer::~VelloqDrawer() = default;
+VelloqDrawer::~VelloqDrawer() {
+  for (VelloqBitmap* bitmap : bitmaps_) {
+    bitmap->texture_.reset();
+    bitmap->drawer_ = nullptr;
+  }
+}
 
 ImmediateDrawer* VelloqDrawer::immediate_drawer() const {
   return context_ ? context_->immediate_drawer() : nullptr;
@@ -49,13 +55,17 @@ std::unique_ptr<vlq::graphics::Bitmap> VelloqDrawer::CreateBitmap(int width, int
   auto texture = drawer->CreateTexture(uint32_t(width), uint32_t(height), TextureFilter::kLinear, true,
                                        reinterpret_cast<const uint8_t*>(pixels));
   if (!texture) return nullptr;
-  return std::make_unique<VelloqBitmap>(this, width, height, std::move(texture));
+  auto bitmap = std::make_unique<VelloqBitmap>(this, width, height, std::move(texture));
+  bitmaps_.push_back(bitmap.get());
+  return bitmap;
 }
 
 void VelloqDrawer::RenderBatch(vlq::graphics::RendererBatch* batch) {
   ImmediateDrawer* drawer = immediate_drawer();
   // An empty clip hides everything; GL would take "no scissor" for it.
   if (!drawer || clip_.IsEmpty() || batch->vertex_count <= 0) return;
+  auto* bitmap = static_cast<VelloqBitmap*>(batch->bitmap);
+  if (bitmap && !bitmap->texture()) return;
   DrawBatch draw_batch;
   draw_batch.vertices = reinterpret_cast<const DrawVertex*>(batch->vertices);
   draw_batch.vertex_count = int32_t(batch->vertex_count);
@@ -63,7 +73,6 @@ void VelloqDrawer::RenderBatch(vlq::graphics::RendererBatch* batch) {
   DrawCall call;
   call.primitive = DrawPrimitive::kTriangles;
   call.count = int32_t(batch->vertex_count);
-  auto* bitmap = static_cast<VelloqBitmap*>(batch->bitmap);
   call.texture_handle = bitmap ? bitmap->texture()->handle : 0;
   call.scissor = true;
   // The toolkit's clip runs top-down, GL's scissor bottom-up.
@@ -79,9 +88,15 @@ VelloqBitmap::VelloqBitmap(VelloqDrawer* drawer, int width, int height,
                            std::unique_ptr<ImmediateTexture> texture)
     : drawer_(drawer), width_(width), height_(height), texture_(std::move(texture)) {}
 
-VelloqBitmap::~VelloqBitmap() { drawer_->FlushIfUsing(this); }
+VelloqBitmap::~VelloqBitmap() {
+  if (!drawer_) return;
+  drawer_->FlushIfUsing(this);
+  auto& list = drawer_->bitmaps_;
+  list.erase(std::find(list.begin(), list.end(), this));
+}
 
 void VelloqBitmap::SetData(const uint32_t* pixels) {
+  if (!drawer_) return;
   drawer_->FlushIfUsing(this);
   if (ImmediateDrawer* drawer = drawer_->immediate_drawer()) {
     drawer->UpdateTexture(texture_.get(), reinterpret_cast<const uint8_t*>(pixels));

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "calvora/ui/immediate_drawer.h"
 #include "vlq/rect.h"
@@ -10,6 +11,7 @@
 namespace cvr::ui {
 
 class GraphicsContext;
+class VelloqBitmap;
 class Window;
 
 // The toolkit's renderer back end in a window: each batch of quads becomes
@@ -20,6 +22,8 @@ class VelloqDrawer : public vlq::graphics::Renderer {
 
   // Keeps the window's current context.
   explicit VelloqDrawer(Window* window);
+  // Bitmaps that outlive the drawer lose their textures here, while the
+  // context is still there, and are inert from then on.
   ~VelloqDrawer() override;
 
   void BeginPaint(int width, int height) override;
@@ -41,11 +45,14 @@ class VelloqDrawer : public vlq::graphics::Renderer {
   void FlushIfUsing(vlq::graphics::Bitmap* bitmap);
 
  private:
+  friend class VelloqBitmap;
+
   Window* window_;
   GraphicsContext* context_;
   vlq::Rect clip_;
   int target_height_ = 0;
   std::unique_ptr<vlq::graphics::Vertex[]> vertices_;
+  std::vector<VelloqBitmap*> bitmaps_;
 };
 
 // A toolkit bitmap as a texture of the window's immediate drawer.
@@ -58,9 +65,12 @@ class VelloqBitmap : public vlq::graphics::Bitmap {
   int Height() override { return height_; }
   void SetData(const uint32_t* pixels) override;
 
+  // Null once the drawer has gone.
   ImmediateTexture* texture() const { return texture_.get(); }
 
  private:
+  friend class VelloqDrawer;
+
   VelloqDrawer* drawer_;
   int width_;
   int height_;

@@ -132,5 +132,27 @@ TEST_F(VelloqDrawerTest, ABitmapFlushesOnlyTheBatchThatUsesIt) {
   EXPECT_EQ(recorded().draws.size(), 2u) << "nothing left to draw at the end";
 }
 
+// The toolkit may keep bitmaps longer than a window keeps its drawer (a
+// first host closed before the others): they lose their textures with the
+// drawer and do nothing afterwards.
+TEST(VelloqDrawerLifetime, BitmapsOutlivingTheDrawerGoInert) {
+  HostWindow window;
+  RecordingContext* context = window.GiveContext();
+  auto drawer = std::make_unique<VelloqDrawer>(&window);
+  const uint32_t pixels[] = {0};
+  auto kept = drawer->CreateBitmap(1, 1, pixels);
+  auto dropped = drawer->CreateBitmap(1, 1, pixels);
+  dropped.reset();
+  EXPECT_EQ(context->drawer.live_textures, 1);
+
+  drawer.reset();
+  EXPECT_EQ(context->drawer.live_textures, 0) << "textures go while the context is there";
+  context->drawer.log.clear();
+  kept->SetData(pixels);
+  EXPECT_EQ(kept->Width(), 1);
+  kept.reset();
+  EXPECT_TRUE(context->drawer.log.empty());
+}
+
 }  // namespace
 }  // namespace cvr::ui

@@ -8,14 +8,23 @@
 #include "calvora/ui/menu_item.h"
 #include "calvora/ui/ui_event.h"
 
+namespace vlq {
+// Declared only: Xlib's macros clash with the enumerators.
+enum class SpecialKey : int32_t;
+}  // namespace vlq
+
 namespace cvr::ui {
 
+class Clipboard;
 class GraphicsContext;
 class Loop;
+class RootElement;
+class VelloqDrawer;
 
 // A top-level window of a UI loop: title, client size, focus and cursor
-// flags, main menu, graphics context and one listener list per event. It is
-// created, driven and destroyed on its loop's thread.
+// flags, main menu, graphics context, the widget toolkit's renderer and root
+// element, and one listener list per event. It is created, driven and
+// destroyed on its loop's thread.
 class Window {
  public:
   // No native window yet: OnCreate, on the loop thread, makes it.
@@ -33,6 +42,8 @@ class Window {
   bool has_focus() const { return has_focus_; }
   bool is_cursor_visible() const { return is_cursor_visible_; }
   GraphicsContext* context() const { return context_.get(); }
+  VelloqDrawer* renderer() const { return renderer_.get(); }
+  RootElement* root_element() const { return root_element_.get(); }
   MenuItem* main_menu() const { return main_menu_.get(); }
   // Takes the bar; OnMenuBarChanged attaches it.
   virtual void set_main_menu(MenuItemPtr menu) { main_menu_ = std::move(menu); }
@@ -40,6 +51,8 @@ class Window {
   // On X11: the Display, and the X window GL draws on (as an integer).
   virtual void* native_instance_handle() = 0;
   virtual void* native_handle() = 0;
+  // The desktop's clipboard as the loop reaches it; null when there is none.
+  virtual Clipboard* native_clipboard() { return nullptr; }
 
   // False when the title is unchanged.
   virtual bool set_title(const std::wstring& title);
@@ -55,28 +68,37 @@ class Window {
   virtual void Invalidate() {}
   virtual void Close() = 0;
 
-  // Toolkit hosting: the window keeps the context; the toolkit is not
-  // hosted yet, so the root is never attached.
+  // Toolkit hosting. A window with a context hosts the toolkit: SetContext
+  // drops what the previous context held, then attaches the root.
   void SetContext(std::unique_ptr<GraphicsContext> context);
+  // A renderer, the toolkit started once per process, and a root over the
+  // whole client; false (logged) leaves the window without a root.
   virtual bool AttachToolkitRoot();
-  virtual bool InitializeToolkit(Loop* loop, void* renderer);
+  virtual bool InitializeToolkit(Loop* loop, VelloqDrawer* renderer);
+  bool LoadSkin(const char* path);
+  // The held modifiers as the toolkit's ModifierKeys bits.
+  uint32_t GetModifierKeys() const;
 
   virtual bool Initialize() { return true; }
   virtual void OnMenuBarChanged() {}
   // Fires on_closing, then on_closed.
   virtual void OnClose();
-  // Drops the context.
+  // Drops the root (context current, so its textures can go), stops the
+  // toolkit with the last host, then drops the renderer and the context.
   virtual void OnDestroy();
   virtual void OnResize(UIEvent* event);
   virtual void OnLayout(UIEvent* event);
-  // One frame: the context current, BeginSwap, on_painting, on_paint,
-  // on_painted, EndSwap. Nothing without a context.
+  // One frame: toolkit animations and passes, the context current,
+  // BeginSwap, on_painting, the toolkit tree, on_paint, the renderer's end,
+  // on_painted, EndSwap. Nothing without a renderer.
   virtual void OnPaint(UIEvent* event);
   virtual void OnVisible(UIEvent* event);
   virtual void OnHidden(UIEvent* event);
   virtual void OnGotFocus(UIEvent* event);
   // Forgets the held modifiers and the last click first.
   virtual void OnLostFocus(UIEvent* event);
+  // Each fires its list, then feeds the toolkit root unless a listener
+  // handled the event.
   virtual void OnKeyDown(KeyEvent* event);
   virtual void OnKeyUp(KeyEvent* event);
   virtual void OnKeyChar(KeyEvent* event);
@@ -107,6 +129,15 @@ class Window {
  protected:
   Window(Loop* loop, const std::wstring& title);
 
+  // Follows shift, ctrl and super from a key event.
+  void TrackModifier(int32_t virtual_key, bool down);
+  // Feeds a key or character to the root, after the shortcuts.
+  void FeedKey(KeyEvent* event, bool down, bool character);
+  // Ctrl shortcuts of the focused element; true when it took one.
+  bool CheckShortcut(KeyEvent* event, vlq::SpecialKey special, bool down, bool character);
+  // Milliseconds of the host counter, for telling double clicks.
+  virtual uint32_t ClickTimeMs();
+
   Loop* loop_;
   MenuItemPtr main_menu_{nullptr, DeleteMenuItem};
   std::wstring title_;
@@ -115,6 +146,10 @@ class Window {
   bool has_focus_ = true;
   bool is_cursor_visible_ = true;
   std::unique_ptr<GraphicsContext> context_;
+  std::unique_ptr<VelloqDrawer> renderer_;
+  std::unique_ptr<RootElement> root_element_;
+  // Whether this window is counted among the toolkit's hosts.
+  bool toolkit_user_ = false;
   // Held keys and the last click, for the toolkit.
   bool modifier_shift_ = false;
   bool modifier_ctrl_ = false;

@@ -55,8 +55,12 @@ enum VirtualKey : uint32_t {
   kVkControl = 0x11,
   kVkMenu = 0x12,
   kVkEscape = 0x1B,
+  kVkLeftSuper = 0x5B,
+  kVkApplications = 0x5D,
+  kVkF1 = 0x70,
   kVkF4 = 0x73,
   kVkF10 = 0x79,
+  kVkF12 = 0x7B,
 };
 
 struct Message {

@@ -13,6 +13,7 @@
 #include "calvora/base/string_util.h"
 #include "calvora/ui/glx_fbconfig.h"
 #include "calvora/ui/menu_layout.h"
+#include "calvora/ui/x11_clipboard.h"
 #include "vlq/screen_metrics.h"
 
 namespace cvr::ui {
@@ -91,6 +92,8 @@ void X11Window::Teardown() {
 }
 
 bool X11Window::OnCreate() { return Initialize(); }
+
+Clipboard* X11Window::native_clipboard() { return display_ ? x11_loop_->clipboard() : nullptr; }
 
 bool X11Window::Initialize() {
   display_ = x11_loop_->OpenDisplay();

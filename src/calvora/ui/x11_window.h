@@ -23,6 +23,7 @@ class X11Window : public Window, public XEventHandler, public PaintTarget {
 
   void* native_instance_handle() override { return display_; }
   void* native_handle() override { return reinterpret_cast<void*>(client_); }
+  Clipboard* native_clipboard() override;
   Display* x_display() const { return display_; }
   ::Window top_level() const { return top_level_; }
   ::Window client() const { return client_; }

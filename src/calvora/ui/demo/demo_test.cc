@@ -212,11 +212,12 @@ class DemoWindowTest : public ::testing::Test {
 
 TEST_F(DemoWindowTest, OpensWithItsGeometryTitleClassAndGlLog) {
   Start();
-  const std::string log = run_->log();
+  // The lines after the first reach the file a little later.
   for (const char* line : {"GL_VENDOR:", "GL_VERSION: 4.5", "GL_RENDERER:",
                            "GL_SHADING_LANGUAGE_VERSION:", "ARB_bindless_texture is not available"}) {
-    EXPECT_NE(log.find(line), std::string::npos) << line;
+    EXPECT_TRUE(run_->WaitForLog(line)) << line;
   }
+  const std::string log = run_->log();
   for (const char* failure : {"Failed", "failed"}) EXPECT_EQ(log.find(failure), std::string::npos) << log;
 
   XWindowAttributes attributes;
