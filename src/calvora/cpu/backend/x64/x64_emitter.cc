@@ -80,6 +80,8 @@ X64Emitter::X64Emitter(X64Backend* backend, XbyakAllocator* allocator, size_t bu
         "https://calvora.invalid/faq#system-requirements");
   }
   host_features_ = DetectHostCpuFeatures();
+  // A short jump whose target ends up too far is an assembler error.
+  setDefaultJmpNEAR(true);
 }
 
 X64Emitter::~X64Emitter() = default;
