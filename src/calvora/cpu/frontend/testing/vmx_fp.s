@@ -51,6 +51,21 @@ test_vnmsubfp:
     blr
     #_ REGISTER_OUT v3 [C0A00000, C1300000, 41400000, 80000000]
 
+test_vnmsubfp_keeps_nan_signs:
+    #_ REGISTER_IN v1 [FFC00000, 3F800000, FFC00001, 7FC00000]
+    #_ REGISTER_IN v2 [3F800000, FFC00000, 3F800000, 3F800000]
+    #_ REGISTER_IN v3 [40000000, 40000000, FFC00000, FFC00000]
+    #_ REGISTER_IN v4 [7F800000, 00000000, 3F800000, 3F800000]
+    vnmsubfp v7, v1, v2, v3     # NaN lanes keep their sign
+    vnmsubfp v8, v2, v2, v3     # 1 * 1 - 2 negated; NaN lanes as they are
+    vnmsubfp v9, v4, v4, v3     # the number lanes are negated: -inf, 2.0
+    vaddfp v10, v1, v2          # an operand NaN equal to the host's default stays
+    blr
+    #_ REGISTER_OUT v7 [FFC00000, FFC00000, FFC00001, 7FC00000]
+    #_ REGISTER_OUT v8 [3F800000, FFC00000, FFC00000, FFC00000]
+    #_ REGISTER_OUT v9 [FF800000, 40000000, FFC00000, FFC00000]
+    #_ REGISTER_OUT v10 [FFC00000, FFC00000, FFC00001, 7FC00000]
+
 test_vmaxfp_vminfp:
     #_ REGISTER_IN v1 [3F800000, C0000000, 7F800000, 42C80000]
     #_ REGISTER_IN v2 [40000000, C0400000, 3F800000, FF800000]
