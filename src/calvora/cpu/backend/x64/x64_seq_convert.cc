@@ -82,28 +82,34 @@ int RoundImmediate(uint16_t mode) {
 // The guest's double-to-single store conversion selects bits: sign and
 // the top exponent bit, then exponent and fraction bits below them; doubles
 // in the single denormal range (biased exponents 874-896) are shifted into
-// place instead. Out of range values and NaNs keep whatever bits that gives.
+// place instead. Above the single range and for NaNs the selected bits
+// stand; below the denormal range the architecture leaves the result
+// undefined, and it underflows to a signed zero here.
 void EmitStoreConversionBits(X64Emitter& e, const Xbyak::Xmm& dest, const Xbyak::Xmm& src) {
-  Xbyak::Label select, done;
+  Xbyak::Label select, sign_only, done;
   e.vmovq(e.rax, src);
   e.mov(e.r8, e.rax);
   e.shr(e.r8, 52);
   e.and_(e.r8d, 0x7FF);
-  e.lea(e.r9d, e.ptr[e.r8 - 874]);
-  e.cmp(e.r9d, 896 - 874);
+  e.cmp(e.r8d, 896);
   e.ja(select, e.T_SHORT);
+  e.mov(e.r9, e.rax);
+  e.shr(e.r9, 32);
+  e.and_(e.r9d, 0x80000000);
+  e.cmp(e.r8d, 874);
+  e.jb(sign_only, e.T_SHORT);
   // Denormal: the significand with its leading one, by 926 - exponent.
-  e.mov(e.r9, 0x000FFFFFFFFFFFFFull);
-  e.and_(e.r9, e.rax);
-  e.bts(e.r9, 52);
+  e.mov(e.r10, 0x000FFFFFFFFFFFFFull);
+  e.and_(e.rax, e.r10);
+  e.bts(e.rax, 52);
   e.mov(e.r10, e.rcx);
   e.mov(e.ecx, 926);
   e.sub(e.ecx, e.r8d);
-  e.shr(e.r9, e.cl);
+  e.shr(e.rax, e.cl);
   e.mov(e.rcx, e.r10);
-  e.shr(e.rax, 32);
-  e.and_(e.eax, 0x80000000);
-  e.or_(e.eax, e.r9d);
+  e.or_(e.r9d, e.eax);
+  e.L(sign_only);
+  e.mov(e.eax, e.r9d);
   e.jmp(done, e.T_SHORT);
   e.L(select);
   e.mov(e.r9, e.rax);
