@@ -2,13 +2,14 @@
 
 #include <immintrin.h>
 
-#include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "calvora/cpu/backend/x64/x64_constants.h"
 #include "calvora/cpu/backend/x64/x64_emitter.h"
 #include "calvora/cpu/backend/x64/x64_seq_patterns.h"
+#include "calvora/cpu/backend/x64/x64_seq_scalar.h"
 #include "calvora/cpu/backend/x64/x64_sequence_table.h"
 
 namespace cvr::cpu::backend::x64 {
@@ -23,12 +24,10 @@ constexpr bool kIsF32 = std::is_same_v<T, F32Op>;
 // NaN with the sign set; the guest's has the sign clear. NaN operands come
 // through unchanged, so only that pattern with no NaN operand is rewritten.
 // The common path costs the compare and a branch not taken; the fix-up,
-// which reads the operands (in `sources`, or spilled in `spilled`), lies out
-// of line. Uses rax, r8 and xmm0.
+// which reads the operands, lies out of line. Uses rax and r8.
 template <typename T>
-void FixDefaultNaN(X64Emitter& e, const Xbyak::Xmm& result, std::vector<Xbyak::Xmm> sources,
-                   std::vector<Xbyak::Address> spilled = {}) {
-  X64Emitter::OutOfLineCode& fix = e.AddOutOfLine([result, sources, spilled](X64Emitter& e) {
+void FixDefaultNaN(X64Emitter& e, const Xbyak::Xmm& result, std::vector<Xbyak::Xmm> sources) {
+  X64Emitter::OutOfLineCode& fix = e.AddOutOfLine([result, sources](X64Emitter& e) {
     Xbyak::Label done;
     auto is_nan = [&](const Xbyak::Xmm& x) {
       if constexpr (kIsF32<T>) e.vucomiss(x, x); else e.vucomisd(x, x);
@@ -44,10 +43,6 @@ void FixDefaultNaN(X64Emitter& e, const Xbyak::Xmm& result, std::vector<Xbyak::X
     }
     e.jne(done, e.T_NEAR);
     for (const Xbyak::Xmm& x : sources) is_nan(x);
-    for (const Xbyak::Address& slot : spilled) {
-      e.vmovups(e.xmm0, slot);
-      is_nan(e.xmm0);
-    }
     if constexpr (kIsF32<T>) {
       e.btr(e.eax, 31);
       e.vmovd(result, e.eax);
@@ -144,23 +139,16 @@ bool RSqrtBody(X64Emitter& e, const VI& i) {
   return true;
 }
 
-// Fused multiply-add on hosts without the instruction: one rounding, as the
-// guest computes it.
-__attribute__((ms_abi)) __m128 FusedMulAddF32(void*, const float* a, const float* b,
-                                              const float* c) {
-  return _mm_set_ss(std::fma(*a, *b, *c));
-}
-__attribute__((ms_abi)) __m128 FusedMulSubF32(void*, const float* a, const float* b,
-                                              const float* c) {
-  return _mm_set_ss(std::fma(*a, *b, -*c));
-}
-__attribute__((ms_abi)) __m128 FusedMulAddF64(void*, const double* a, const double* b,
-                                              const double* c) {
-  return _mm_castpd_ps(_mm_set_sd(std::fma(*a, *b, *c)));
-}
-__attribute__((ms_abi)) __m128 FusedMulSubF64(void*, const double* a, const double* b,
-                                              const double* c) {
-  return _mm_castpd_ps(_mm_set_sd(std::fma(*a, *b, -*c)));
+// Fused multiply-add on hosts without the instruction (or with it turned
+// off): the same answers, default NaN included.
+template <bool kSub, typename F>
+__attribute__((ms_abi)) __m128 FusedMulAddHelper(void*, const F* a, const F* b, const F* c) {
+  const F r = FusedMultiplyAdd<kSub>(*a, *b, *c);
+  if constexpr (sizeof(F) == 4) {
+    return _mm_set_ss(r);
+  } else {
+    return _mm_castpd_ps(_mm_set_sd(r));
+  }
 }
 
 // dest = src1 * src2 +/- src3 with a single rounding.
@@ -172,35 +160,24 @@ bool MulAddBody(X64Emitter& e, const VI& i) {
   const Xbyak::Xmm& b = i.src2.reg;
   const Xbyak::Xmm& c = i.src3.reg;
   if (e.IsFeatureEnabled(kX64EmitFma)) {
-    // r = a * b +/- c, made outside the sources when d is one of them.
+    // r = r * b +/- c with r = a, made outside the sources when d is one of
+    // them. The 132 form takes a NaN from a, b, c in that order.
     const Xbyak::Xmm r = ResultRegister(d, {a, b, c});
     if (r.getIdx() != a.getIdx()) e.vmovaps(r, a);
     if constexpr (kIsF32<T>) {
-      if (kAdd) e.vfmadd213ss(r, b, c); else e.vfmsub213ss(r, b, c);
+      if (kAdd) e.vfmadd132ss(r, c, b); else e.vfmsub132ss(r, c, b);
     } else {
-      if (kAdd) e.vfmadd213sd(r, b, c); else e.vfmsub213sd(r, b, c);
+      if (kAdd) e.vfmadd132sd(r, c, b); else e.vfmsub132sd(r, c, b);
     }
     FixDefaultNaN<T>(e, r, {a, b, c});
     MoveResult(e, d, r);
   } else {
     static const Xbyak::Reg64 kArgs[3] = {Xbyak::util::r8, Xbyak::util::r9, Xbyak::util::r10};
     const Xbyak::Xmm* sources[3] = {&a, &b, &c};
-    std::vector<Xbyak::Address> spilled;
-    for (int n = 0; n < 3; ++n) {
-      spilled.push_back(e.SpillXmm(n, *sources[n]));
-      e.lea(kArgs[n], spilled.back());
-    }
-    const void* helper;
-    if constexpr (kIsF32<T>) {
-      helper = kAdd ? reinterpret_cast<const void*>(&FusedMulAddF32)
-                    : reinterpret_cast<const void*>(&FusedMulSubF32);
-    } else {
-      helper = kAdd ? reinterpret_cast<const void*>(&FusedMulAddF64)
-                    : reinterpret_cast<const void*>(&FusedMulSubF64);
-    }
-    e.EmitHostCall(helper);
+    for (int n = 0; n < 3; ++n) e.lea(kArgs[n], e.SpillXmm(n, *sources[n]));
+    using F = std::conditional_t<kIsF32<T>, float, double>;
+    e.EmitHostCall(reinterpret_cast<const void*>(&FusedMulAddHelper<!kAdd, F>));
     e.vmovaps(d, e.xmm0);
-    FixDefaultNaN<T>(e, d, {}, spilled);
   }
   return true;
 }

@@ -187,6 +187,20 @@ const FloatCase kCases[] = {
      {D(kZero, 0), D(kInf, 1), D(kOne, 2)}, kGuestNaN},
     {"mul_sub F32 keeps a negative NaN product operand", HIROpcode::MulSub, 0, T::F32, 4,
      {S(0xFFC00000, 0), S(kF32One, 1), S(kF32One, 2)}, 0xFFC00000},
+    // Fused forms take the first NaN of src1, src2, src3, quieted; mul_sub
+    // does not negate a NaN addend.
+    {"mul_sub keeps a NaN addend's sign", HIROpcode::MulSub, 0, T::F64, 3,
+     {D(0x41F0000000000000, 0), D(0xC07CA00000000000, 1), D(0x7FF4000000000000, 2)},
+     0x7FFC000000000000},
+    {"mul_sub F32 keeps a negative NaN addend in place", HIROpcode::MulSub, 0, T::F32, 2,
+     {S(kF32One, 0), S(kF32One, 1), S(0xFFA00000, 2)}, 0xFFE00000},
+    {"mul_add takes src2's NaN before src3's", HIROpcode::MulAdd, 0, T::F64, 0,
+     {D(kOne, 0), D(0x7FF0000000000002, 1), D(0xFFF0000000000003, 2)}, 0x7FF8000000000002},
+    {"mul_sub takes src1's NaN first", HIROpcode::MulSub, 0, T::F64, 1,
+     {D(kNegativeSignallingNaN, 0), D(0x7FF8000000000002, 1), D(0x7FF8000000000003, 2)},
+     0xFFF8000000000001},
+    {"mul_sub F32 of inf - inf is the default NaN", HIROpcode::MulSub, 0, T::F32, 1,
+     {S(0x7F800000, 0), S(kF32One, 1), S(0x7F800000, 2)}, kF32GuestNaN},
     // The host's min and max answer the second operand for a NaN.
     {"max F32 NaN first", HIROpcode::Max, 0, T::F32, 0, {S(kF32GuestNaN, 0), S(kF32One, 1)},
      kF32One},
