@@ -515,7 +515,15 @@ int MultiplyAdd(PPCHIRBuilder& f, uint32_t, const VectorFields& r) {
   HIRValue* x = VR(f, SlotRegister(r, kX));
   HIRValue* y = VR(f, SlotRegister(r, kY));
   HIRValue* z = VR(f, SlotRegister(r, kZ));
-  f.WriteVR(r.d, kNegatedSubtract ? f.Neg(f.MulSub(x, y, z)) : f.MulAdd(x, y, z));
+  if (!kNegatedSubtract) {
+    f.WriteVR(r.d, f.MulAdd(x, y, z));
+    return 0;
+  }
+  // The negation flips the sign of the lanes that are numbers; NaN lanes
+  // keep theirs.
+  HIRValue* v = f.MulSub(x, y, z);
+  HIRValue* numbers = f.VectorCompareEQ(v, v, kF32);
+  f.WriteVR(r.d, f.Xor(v, f.And(numbers, VectorSplatWord(f, 0x80000000))));
   return 0;
 }
 

@@ -126,7 +126,8 @@ TEST(PPCEmitAltivec, EveryVectorRecordEmitsOrAnswersOneExactlyWhereUnhandled) {
       ASSERT_FALSE(words.empty());
       // Every 128 form is emitted at least once with a destination above v95.
       bool emitted_high = !std::strstr(r.mnemonic, "128");
-      if (kStubs.count(r.mnemonic)) words.resize(1);
+      // Shrinking only: a resize here draws a false -Warray-bounds at -O3.
+      if (kStubs.count(r.mnemonic)) words.erase(words.begin() + 1, words.end());
       for (uint32_t w : words) {
         SCOPED_TRACE(testing::Message() << std::hex << w);
         PPCHIRBuilder f(nullptr);

@@ -121,15 +121,20 @@ int InstrEmit_bcx(PPCHIRBuilder& f, PPCDecodedInstruction& i) {
                       when_true, false);
 }
 
+// LR and CTR name a word address: their two low bits are not part of it.
+HIRValue* BranchRegisterTarget(PPCHIRBuilder& f, size_t offset) {
+  return f.And(f.LoadContext(offset, kI64), f.LoadConstantUint64(~uint64_t(3)));
+}
+
 int InstrEmit_bcctrx(PPCHIRBuilder& f, PPCDecodedInstruction& i) {
   bool when_true = true;
   HIRValue* cond = BranchCondition(f, i.code, false, &when_true);
-  HIRValue* target = f.LoadContext(ppc_context::kCTR, kI64);
+  HIRValue* target = BranchRegisterTarget(f, ppc_context::kCTR);
   return EmitBranchTo(f, i.address, target, fields::LK(i.code), cond, when_true, false);
 }
 
 int InstrEmit_bclrx(PPCHIRBuilder& f, PPCDecodedInstruction& i) {
-  HIRValue* target = f.LoadContext(ppc_context::kLR, kI64);
+  HIRValue* target = BranchRegisterTarget(f, ppc_context::kLR);
   bool when_true = true;
   HIRValue* cond = BranchCondition(f, i.code, true, &when_true);
   return EmitBranchTo(f, i.address, target, fields::LK(i.code), cond, when_true, true);

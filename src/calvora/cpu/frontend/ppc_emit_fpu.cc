@@ -1,7 +1,9 @@
 // Floating-point emitters. Arithmetic is done in double precision; the
-// single forms round the result to single and widen it again. FPSCR is only
-// moved to and from registers. The record forms write their result and then
-// report themselves, as CR1 is not kept.
+// single forms round the result to single and widen it again, except the
+// fused ones, which must round once: they work in single precision on their
+// operands (single-representable, or the result is undefined) and widen.
+// FPSCR is only moved to and from registers. The record forms write their
+// result and then report themselves, as CR1 is not kept.
 #include <cstdint>
 
 #include "calvora/cpu/frontend/ppc_emit.h"
@@ -39,7 +41,26 @@ enum class Op {
   Reciprocal, RSqrt, Select, RoundSingle, FromInteger, Abs, NegAbs, Neg, Move,
 };
 
-HIRValue* Compute(PPCHIRBuilder& f, Op op, uint32_t code) {
+// frA * frC +/- frB, negated for the n forms, in the precision of the form.
+HIRValue* FusedMultiplyAdd(PPCHIRBuilder& f, Op op, uint32_t code, bool single) {
+  auto load = [&](uint32_t n) {
+    HIRValue* v = LoadFPR(f, n);
+    return single ? f.Convert(v, kF32, HIRRoundingMode::Nearest) : v;
+  };
+  HIRValue* b = load(fields::RB(code));
+  HIRValue* c = load(fields::RC(code));
+  HIRValue* a = load(fields::RA(code));
+  const bool add = op == Op::MulAdd || op == Op::NegMulAdd;
+  HIRValue* v = add ? f.MulAdd(a, c, b) : f.MulSub(a, c, b);
+  if (op == Op::NegMulAdd || op == Op::NegMulSub) {
+    // The negating forms leave a NaN result's sign as it is.
+    v = f.Select(f.CompareEQ(v, v), f.Neg(v), v);
+  }
+  return single ? f.Convert(v, kF64, HIRRoundingMode::Nearest) : v;
+}
+
+// The value of frD; the fused forms come back in their final precision.
+HIRValue* Compute(PPCHIRBuilder& f, Op op, uint32_t code, bool single) {
   const uint32_t ra = fields::RA(code), rb = fields::RB(code), rc = fields::RC(code);
   switch (op) {
     case Op::Add: return f.Add(LoadFPR(f, ra), LoadFPR(f, rb));
@@ -50,16 +71,7 @@ HIRValue* Compute(PPCHIRBuilder& f, Op op, uint32_t code) {
     case Op::MulAdd:
     case Op::MulSub:
     case Op::NegMulAdd:
-    case Op::NegMulSub: {
-      HIRValue* b = LoadFPR(f, rb);
-      HIRValue* c = LoadFPR(f, rc);
-      HIRValue* a = LoadFPR(f, ra);
-      const bool add = op == Op::MulAdd || op == Op::NegMulAdd;
-      HIRValue* v = add ? f.MulAdd(a, c, b) : f.MulSub(a, c, b);
-      if (op == Op::MulAdd || op == Op::MulSub) return v;
-      // The negating forms leave a NaN result's sign as it is.
-      return f.Select(f.CompareEQ(v, v), f.Neg(v), v);
-    }
+    case Op::NegMulSub: return FusedMultiplyAdd(f, op, code, single);
     case Op::Reciprocal: {
       HIRValue* b = f.Convert(LoadFPR(f, rb), kF32, HIRRoundingMode::Nearest);
       return f.Convert(f.Div(f.LoadConstantFloat32(1.0f), b), kF64, HIRRoundingMode::Nearest);
@@ -82,8 +94,10 @@ HIRValue* Compute(PPCHIRBuilder& f, Op op, uint32_t code) {
 
 template <Op op, bool single>
 int EmitArithmetic(PPCHIRBuilder& f, PPCDecodedInstruction& i) {
-  HIRValue* v = Compute(f, op, i.code);
-  if (single) v = RoundToSingle(f, v);
+  constexpr bool kFused =
+      op == Op::MulAdd || op == Op::MulSub || op == Op::NegMulAdd || op == Op::NegMulSub;
+  HIRValue* v = Compute(f, op, i.code, single);
+  if (single && !kFused) v = RoundToSingle(f, v);
   return WriteResult(f, i, v, i.record->mnemonic);
 }
 

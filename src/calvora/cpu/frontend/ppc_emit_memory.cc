@@ -39,30 +39,16 @@ HIRValue* EffectiveAddress(PPCHIRBuilder& f, uint32_t code, Addr addr) {
   return nullptr;
 }
 
-HIRValue* Const64(PPCHIRBuilder& f, uint64_t v) { return f.LoadConstantUint64(v); }
-
 // The single load's widening is exact; the convert keeps NaN bits too.
 HIRValue* SingleBitsToDouble(PPCHIRBuilder& f, HIRValue* w) {
   return f.Convert(f.Cast(w, kF32), kF64, HIRRoundingMode::Nearest);
 }
 
 // The architecture's double-to-single store conversion: bits are selected,
-// not rounded; values in the single denormal range are shifted into place.
+// not rounded (values in the single denormal range are shifted into place).
+// A conversion toward zero asks the backend for exactly that.
 HIRValue* DoubleToSingleBits(PPCHIRBuilder& f, HIRValue* d) {
-  HIRValue* bits = f.Cast(d, kI64);
-  HIRValue* selected = f.Or(f.And(f.ShrByConstant(bits, 32), Const64(f, 0xC0000000)),
-                            f.And(f.ShrByConstant(bits, 29), Const64(f, 0x3FFFFFFF)));
-  HIRValue* exponent = f.And(f.ShrByConstant(bits, 52), Const64(f, 0x7FF));
-  // Biased exponents 874..896 give single denormals: the 53-bit significand
-  // shifted right by 926 - exponent.
-  HIRValue* is_denormal =
-      f.CompareULE(f.Sub(exponent, Const64(f, 874)), Const64(f, 896 - 874));
-  HIRValue* significand =
-      f.Or(f.And(bits, Const64(f, 0x000FFFFFFFFFFFFF)), Const64(f, uint64_t(1) << 52));
-  HIRValue* amount = f.Truncate(f.Sub(Const64(f, 926), exponent), kI8);
-  HIRValue* denormal = f.Or(f.Shr(significand, amount),
-                            f.And(f.ShrByConstant(bits, 32), Const64(f, 0x80000000)));
-  return f.Truncate(f.Select(is_denormal, denormal, selected), kI32);
+  return f.Cast(f.Convert(d, kF32, HIRRoundingMode::ToZero), kI32);
 }
 
 enum class LoadPath { Zero, Sign, Whole, Single, Double };

@@ -12,6 +12,7 @@
 #include "calvora/cpu/backend/x64/x64_backend.h"
 #include "calvora/cpu/backend/x64/x64_code_cache.h"
 #include "calvora/cpu/backend/x64/x64_host_callbacks.h"
+#include "calvora/cpu/backend/x64/x64_indirection_pages.h"
 #include "calvora/cpu/backend/x64/x64_sequence_table.h"
 #include "calvora/cpu/chunk_arena.h"
 #include "calvora/cpu/guest_context.h"
@@ -80,6 +81,8 @@ X64Emitter::X64Emitter(X64Backend* backend, XbyakAllocator* allocator, size_t bu
         "https://calvora.invalid/faq#system-requirements");
   }
   host_features_ = DetectHostCpuFeatures();
+  // A short jump whose target ends up too far is an assembler error.
+  setDefaultJmpNEAR(true);
 }
 
 X64Emitter::~X64Emitter() = default;
@@ -310,14 +313,20 @@ void X64Emitter::EmitCallIndirect(const hir::HIRInstruction* instr, const Xbyak:
     je(*epilog_label_, T_NEAR);
   }
   if (code_cache_->has_indirection_table()) {
-    // Only the table's range has slots; any other target, and one whose
-    // slot holds nothing (outside every declared range), is resolved.
+    // Only the table's range has slots, and only its committed pages can be
+    // read; any other target, and one whose slot holds nothing (outside
+    // every declared range), is resolved.
+    const IndirectionPages& pages = IndirectionPages::Get();
     Xbyak::Label resolve, done;
     if (target32.getIdx() != ebx.getIdx()) mov(ebx, target32);
     mov(eax, ebx);
     sub(eax, static_cast<uint32_t>(X64CodeCache::kIndirectionTableBase));
     cmp(eax, static_cast<uint32_t>(X64CodeCache::kIndirectionTableSize));
     jae(resolve, T_NEAR);
+    shr(eax, pages.page_shift());
+    mov(r8, reinterpret_cast<uint64_t>(pages.page_states()));
+    test(byte[r8 + rax], IndirectionPages::kCurrent);
+    jz(resolve, T_NEAR);
     mov(eax, dword[rbx]);
     test(eax, eax);
     jnz(done, T_NEAR);

@@ -93,6 +93,16 @@ TEST_P(FrameTest, LocalsGetOffsetsAndFrameKeepsAlignment) {
 INSTANTIATE_TEST_SUITE_P(Frames, FrameTest, ::testing::ValuesIn(kFrameCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A jump without a stated distance reaches a label further than a short
+// jump would.
+TEST_F(EmitterTest, JumpsAreNearByDefault) {
+  Xbyak::Label far;
+  emitter_->jz(far);
+  for (int n = 0; n < 200; ++n) emitter_->nop();
+  EXPECT_NO_THROW(emitter_->L(far));
+  EXPECT_EQ(Bytes()[0], 0x0F);  // jz rel32
+}
+
 // An instruction without a variant fails the whole function.
 TEST_F(EmitterTest, MissingVariantFailsTheFunctionWithBothLines) {
   hir::HIRBuilder builder;

@@ -400,8 +400,8 @@ TEST_P(EndToEndTest, FunctionThatCannotBeTranslatedIsNotObtained) {
 // A call to an address no module owns stops on the failure stub's ud2
 // with a log line, instead of jumping to nothing: with the target in a
 // register, and as a constant (what the frontend emits for such a target),
-// inside the table's range where no slot is committed, as a constant, and
-// in a register, to a zero slot next to a declared range.
+// inside the table's range where no slot is committed, as a constant and in
+// a register, and in a register to a zero slot next to a declared range.
 TEST_P(EndToEndTest, CallToAnAddressNoModuleOwnsStopsTheCase) {
   GTEST_FLAG_SET(death_test_style, "fast");
   recipes_[0x80000A00] = [](HIRBuilder& b, TestService&) {
@@ -420,15 +420,20 @@ TEST_P(EndToEndTest, CallToAnAddressNoModuleOwnsStopsTheCase) {
   recipes_[0x80000E00] = [](HIRBuilder& b, TestService&) {
     b.CallIndirect(b.LoadContext(R(5), HIRTypeCode::I64));
   };
+  recipes_[0x80000F00] = [](HIRBuilder& b, TestService&) {
+    b.CallIndirect(b.LoadContext(R(6), HIRTypeCode::I64));
+  };
   cpu_->backend()->DeclareCodeRange(kDeclaredLow, kDeclaredEnd);
   context()->r[3] = kNoModuleAddress;
   context()->r[4] = 1;
   context()->r[5] = kDeclaredEnd + 0x100;
+  context()->r[6] = kNoModuleInTable;
   EXPECT_DEATH(Run(0x80000A00), "HostResolveFunction: no code for 70000000");
   EXPECT_DEATH(Run(0x80000B00), "HostResolveFunction: no code for 70000000");
   EXPECT_DEATH(Run(0x80000C00), "HostResolveFunction: no code for 90000000");
   EXPECT_DEATH(Run(0x80000D00), "HostResolveFunction: no code for 90000000");
   EXPECT_DEATH(Run(0x80000E00), "HostResolveFunction: no code for 90100110");
+  EXPECT_DEATH(Run(0x80000F00), "HostResolveFunction: no code for 90000000");
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, EndToEndTest, ::testing::Values(false, true),

@@ -1,6 +1,7 @@
 #include "calvora/cpu/backend/x64/x64_indirection_pages.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "calvora/cpu/backend/x64/x64_code_cache.h"
@@ -38,6 +39,7 @@ uint8_t* IndirectionPages::Acquire() {
     }
     reserved_ = true;
     page_size_ = HostPageSize();
+    page_shift_ = std::countr_zero(page_size_);
     size_t pages = (X64CodeCache::kIndirectionTableSize + page_size_ - 1) / page_size_;
     state_.assign(pages, 0);
     value_.assign(pages, 0);

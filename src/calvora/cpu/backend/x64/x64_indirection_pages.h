@@ -35,10 +35,18 @@ class IndirectionPages {
   // Writes one slot of a committed page.
   void Store(uintptr_t slot, uint32_t value);
 
+  // Bit of a page's state byte set while the holder has the page committed.
+  static constexpr uint8_t kCurrent = 1;
+  // One state byte per table page, for generated code to test before it
+  // reads a slot: page (slot - table base) >> page_shift(). Fixed once the
+  // range is reserved; null before.
+  const uint8_t* page_states() const { return state_.empty() ? nullptr : state_.data(); }
+  int page_shift() const { return page_shift_; }
+
  private:
   IndirectionPages() = default;
 
-  enum : uint8_t { kCurrent = 1, kMixed = 2 };
+  enum : uint8_t { kMixed = 2 };
 
   size_t PageOf(uintptr_t address) const;
   uintptr_t PageAddress(size_t page) const;
@@ -48,6 +56,7 @@ class IndirectionPages {
   bool reserved_ = false;
   bool in_use_ = false;
   size_t page_size_ = 0;
+  int page_shift_ = 0;
   // Per page: kCurrent when committed by the holder, kMixed when its slots
   // differ; otherwise every slot holds value_[page].
   std::vector<uint8_t> state_;

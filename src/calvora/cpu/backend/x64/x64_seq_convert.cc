@@ -79,8 +79,71 @@ int RoundImmediate(uint16_t mode) {
   }
 }
 
+// The guest's double-to-single store conversion selects bits: sign and
+// the top exponent bit, then exponent and fraction bits below them; doubles
+// in the single denormal range (biased exponents 874-896) are shifted into
+// place instead. Above the single range and for NaNs the selected bits
+// stand; below the denormal range the architecture leaves the result
+// undefined, and it underflows to a signed zero here.
+void EmitStoreConversionBits(X64Emitter& e, const Xbyak::Xmm& dest, const Xbyak::Xmm& src) {
+  Xbyak::Label select, sign_only, done;
+  e.vmovq(e.rax, src);
+  e.mov(e.r8, e.rax);
+  e.shr(e.r8, 52);
+  e.and_(e.r8d, 0x7FF);
+  e.cmp(e.r8d, 896);
+  e.ja(select, e.T_SHORT);
+  e.mov(e.r9, e.rax);
+  e.shr(e.r9, 32);
+  e.and_(e.r9d, 0x80000000);
+  e.cmp(e.r8d, 874);
+  e.jb(sign_only, e.T_SHORT);
+  // Denormal: the significand with its leading one, by 926 - exponent.
+  e.mov(e.r10, 0x000FFFFFFFFFFFFFull);
+  e.and_(e.rax, e.r10);
+  e.bts(e.rax, 52);
+  e.mov(e.r10, e.rcx);
+  e.mov(e.ecx, 926);
+  e.sub(e.ecx, e.r8d);
+  e.shr(e.rax, e.cl);
+  e.mov(e.rcx, e.r10);
+  e.or_(e.r9d, e.eax);
+  e.L(sign_only);
+  e.mov(e.eax, e.r9d);
+  e.jmp(done, e.T_SHORT);
+  e.L(select);
+  e.mov(e.r9, e.rax);
+  e.shr(e.r9, 29);
+  e.and_(e.r9d, 0x3FFFFFFF);
+  e.shr(e.rax, 32);
+  e.and_(e.eax, 0xC0000000);
+  e.or_(e.eax, e.r9d);
+  e.L(done);
+  e.vmovd(dest, e.eax);
+}
+
+// To nearest: the host's conversion (the single-precision rounding).
+// Toward zero: the guest's store conversion. Its common case, a double
+// that a single holds exactly, is the host's conversion too: the round
+// trip tells, and every other input takes the bit selection out of line.
 bool ConvertF32FromF64(X64Emitter& e, const VariantInstr<F32Op, F64Op>& i) {
-  e.vcvtsd2ss(i.dest.reg, i.dest.reg, i.src1.reg);
+  const Xbyak::Xmm dest = i.dest.reg;
+  const Xbyak::Xmm src = i.src1.reg;
+  if (i.instr->flags != static_cast<uint16_t>(hir::HIRRoundingMode::ToZero)) {
+    e.vcvtsd2ss(dest, dest, src);
+    return true;
+  }
+  X64Emitter::OutOfLineCode& special = e.AddOutOfLine(
+      [dest, src](X64Emitter& e) { EmitStoreConversionBits(e, dest, src); });
+  // The source must survive the conversion: through xmm1 when it is dest.
+  const Xbyak::Xmm single = dest.getIdx() == src.getIdx() ? e.xmm1 : dest;
+  e.vcvtsd2ss(single, single, src);
+  e.vcvtss2sd(e.xmm0, single, single);
+  e.vucomisd(e.xmm0, src);
+  e.jne(special.entry, e.T_NEAR);
+  e.jp(special.entry, e.T_NEAR);
+  if (single.getIdx() != dest.getIdx()) e.vmovaps(dest, single);
+  e.L(special.resume);
   return true;
 }
 // Widening is exact for every single value but a NaN, which the host would

@@ -2,12 +2,14 @@
 
 #include <immintrin.h>
 
-#include <cmath>
 #include <cstring>
+#include <type_traits>
+#include <vector>
 
 #include "calvora/cpu/backend/x64/x64_constants.h"
 #include "calvora/cpu/backend/x64/x64_emitter.h"
 #include "calvora/cpu/backend/x64/x64_seq_patterns.h"
+#include "calvora/cpu/backend/x64/x64_seq_scalar.h"
 #include "calvora/cpu/backend/x64/x64_sequence_table.h"
 
 namespace cvr::cpu::backend::x64 {
@@ -20,23 +22,31 @@ constexpr bool kIsF32 = std::is_same_v<T, F32Op>;
 
 // A NaN the host made from operands that are not NaNs is its own default
 // NaN with the sign set; the guest's has the sign clear. NaN operands come
-// through unchanged, so only that one pattern is rewritten. The common path
-// costs the compare and a branch not taken; the fix-up lies out of line.
+// through unchanged, so only that pattern with no NaN operand is rewritten.
+// The common path costs the compare and a branch not taken; the fix-up,
+// which reads the operands, lies out of line. Uses rax and r8.
 template <typename T>
-void FixDefaultNaN(X64Emitter& e, const Xbyak::Xmm& result) {
-  X64Emitter::OutOfLineCode& fix = e.AddOutOfLine([result](X64Emitter& e) {
+void FixDefaultNaN(X64Emitter& e, const Xbyak::Xmm& result, std::vector<Xbyak::Xmm> sources) {
+  X64Emitter::OutOfLineCode& fix = e.AddOutOfLine([result, sources](X64Emitter& e) {
     Xbyak::Label done;
+    auto is_nan = [&](const Xbyak::Xmm& x) {
+      if constexpr (kIsF32<T>) e.vucomiss(x, x); else e.vucomisd(x, x);
+      e.jp(done, e.T_NEAR);
+    };
     if constexpr (kIsF32<T>) {
       e.vmovd(e.eax, result);
       e.cmp(e.eax, 0xFFC00000);
-      e.jne(done, e.T_SHORT);
-      e.btr(e.eax, 31);
-      e.vmovd(result, e.eax);
     } else {
       e.vmovq(e.rax, result);
       e.mov(e.r8, 0xFFF8000000000000ull);
       e.cmp(e.rax, e.r8);
-      e.jne(done, e.T_SHORT);
+    }
+    e.jne(done, e.T_NEAR);
+    for (const Xbyak::Xmm& x : sources) is_nan(x);
+    if constexpr (kIsF32<T>) {
+      e.btr(e.eax, 31);
+      e.vmovd(result, e.eax);
+    } else {
       e.btr(e.rax, 63);
       e.vmovq(result, e.rax);
     }
@@ -51,10 +61,24 @@ void FixDefaultNaN(X64Emitter& e, const Xbyak::Xmm& result) {
   e.L(fix.resume);
 }
 
+// The register a result is made in: dest, or xmm2 when dest is one of the
+// sources (the fix-up still reads them); MoveResult puts it in dest.
+inline Xbyak::Xmm ResultRegister(const Xbyak::Xmm& dest, std::initializer_list<Xbyak::Xmm> sources) {
+  for (const Xbyak::Xmm& x : sources) {
+    if (x.getIdx() == dest.getIdx()) return Xbyak::util::xmm2;
+  }
+  return dest;
+}
+inline void MoveResult(X64Emitter& e, const Xbyak::Xmm& dest, const Xbyak::Xmm& made) {
+  if (made.getIdx() != dest.getIdx()) e.vmovaps(dest, made);
+}
+
 template <HIROpcode kOp, typename VI>
 bool ArithmeticBody(X64Emitter& e, const VI& i) {
   using T = typename VI::DestType;
-  EmitThreeOperandVectorOp(e, i, [](X64Emitter& e, const auto& d, const auto& a, const auto& b) {
+  EmitThreeOperandVectorOp(e, i, [](X64Emitter& e, const auto& dest, const auto& a,
+                                     const auto& b) {
+    const Xbyak::Xmm d = ResultRegister(dest, {a, b});
     if constexpr (kOp == HIROpcode::Add) {
       if constexpr (kIsF32<T>) e.vaddss(d, a, b); else e.vaddsd(d, a, b);
     } else if constexpr (kOp == HIROpcode::Sub) {
@@ -64,8 +88,9 @@ bool ArithmeticBody(X64Emitter& e, const VI& i) {
     } else {
       if constexpr (kIsF32<T>) e.vdivss(d, a, b); else e.vdivsd(d, a, b);
     }
+    FixDefaultNaN<T>(e, d, {a, b});
+    MoveResult(e, dest, d);
   });
-  FixDefaultNaN<T>(e, i.dest.reg);
   return true;
 }
 
@@ -89,12 +114,14 @@ bool AbsBody(X64Emitter& e, const VI& i) {
 template <typename VI>
 bool SqrtBody(X64Emitter& e, const VI& i) {
   using T = typename VI::DestType;
+  const Xbyak::Xmm d = ResultRegister(i.dest.reg, {i.src1.reg});
   if constexpr (kIsF32<T>) {
-    e.vsqrtss(i.dest.reg, i.dest.reg, i.src1.reg);
+    e.vsqrtss(d, d, i.src1.reg);
   } else {
-    e.vsqrtsd(i.dest.reg, i.dest.reg, i.src1.reg);
+    e.vsqrtsd(d, d, i.src1.reg);
   }
-  FixDefaultNaN<T>(e, i.dest.reg);
+  FixDefaultNaN<T>(e, d, {i.src1.reg});
+  MoveResult(e, i.dest.reg, d);
   return true;
 }
 
@@ -112,23 +139,16 @@ bool RSqrtBody(X64Emitter& e, const VI& i) {
   return true;
 }
 
-// Fused multiply-add on hosts without the instruction: one rounding, as the
-// guest computes it.
-__attribute__((ms_abi)) __m128 FusedMulAddF32(void*, const float* a, const float* b,
-                                              const float* c) {
-  return _mm_set_ss(std::fma(*a, *b, *c));
-}
-__attribute__((ms_abi)) __m128 FusedMulSubF32(void*, const float* a, const float* b,
-                                              const float* c) {
-  return _mm_set_ss(std::fma(*a, *b, -*c));
-}
-__attribute__((ms_abi)) __m128 FusedMulAddF64(void*, const double* a, const double* b,
-                                              const double* c) {
-  return _mm_castpd_ps(_mm_set_sd(std::fma(*a, *b, *c)));
-}
-__attribute__((ms_abi)) __m128 FusedMulSubF64(void*, const double* a, const double* b,
-                                              const double* c) {
-  return _mm_castpd_ps(_mm_set_sd(std::fma(*a, *b, -*c)));
+// Fused multiply-add on hosts without the instruction (or with it turned
+// off): the same answers, default NaN included.
+template <bool kSub, typename F>
+__attribute__((ms_abi)) __m128 FusedMulAddHelper(void*, const F* a, const F* b, const F* c) {
+  const F r = FusedMultiplyAdd<kSub>(*a, *b, *c);
+  if constexpr (sizeof(F) == 4) {
+    return _mm_set_ss(r);
+  } else {
+    return _mm_castpd_ps(_mm_set_sd(r));
+  }
 }
 
 // dest = src1 * src2 +/- src3 with a single rounding.
@@ -140,43 +160,25 @@ bool MulAddBody(X64Emitter& e, const VI& i) {
   const Xbyak::Xmm& b = i.src2.reg;
   const Xbyak::Xmm& c = i.src3.reg;
   if (e.IsFeatureEnabled(kX64EmitFma)) {
-    auto f213 = [&](const Xbyak::Xmm& x, const Xbyak::Xmm& y) {
-      if constexpr (kIsF32<T>) {
-        if (kAdd) e.vfmadd213ss(d, x, y); else e.vfmsub213ss(d, x, y);
-      } else {
-        if (kAdd) e.vfmadd213sd(d, x, y); else e.vfmsub213sd(d, x, y);
-      }
-    };
-    if (i.dest == i.src1) {
-      f213(b, c);
-    } else if (i.dest == i.src2) {
-      f213(a, c);
-    } else if (i.dest == i.src3) {
-      if constexpr (kIsF32<T>) {
-        if (kAdd) e.vfmadd231ss(d, a, b); else e.vfmsub231ss(d, a, b);
-      } else {
-        if (kAdd) e.vfmadd231sd(d, a, b); else e.vfmsub231sd(d, a, b);
-      }
+    // r = r * b +/- c with r = a, made outside the sources when d is one of
+    // them. The 132 form takes a NaN from a, b, c in that order.
+    const Xbyak::Xmm r = ResultRegister(d, {a, b, c});
+    if (r.getIdx() != a.getIdx()) e.vmovaps(r, a);
+    if constexpr (kIsF32<T>) {
+      if (kAdd) e.vfmadd132ss(r, c, b); else e.vfmsub132ss(r, c, b);
     } else {
-      e.vmovaps(d, a);
-      f213(b, c);
+      if (kAdd) e.vfmadd132sd(r, c, b); else e.vfmsub132sd(r, c, b);
     }
+    FixDefaultNaN<T>(e, r, {a, b, c});
+    MoveResult(e, d, r);
   } else {
     static const Xbyak::Reg64 kArgs[3] = {Xbyak::util::r8, Xbyak::util::r9, Xbyak::util::r10};
     const Xbyak::Xmm* sources[3] = {&a, &b, &c};
     for (int n = 0; n < 3; ++n) e.lea(kArgs[n], e.SpillXmm(n, *sources[n]));
-    const void* helper;
-    if constexpr (kIsF32<T>) {
-      helper = kAdd ? reinterpret_cast<const void*>(&FusedMulAddF32)
-                    : reinterpret_cast<const void*>(&FusedMulSubF32);
-    } else {
-      helper = kAdd ? reinterpret_cast<const void*>(&FusedMulAddF64)
-                    : reinterpret_cast<const void*>(&FusedMulSubF64);
-    }
-    e.EmitHostCall(helper);
+    using F = std::conditional_t<kIsF32<T>, float, double>;
+    e.EmitHostCall(reinterpret_cast<const void*>(&FusedMulAddHelper<!kAdd, F>));
     e.vmovaps(d, e.xmm0);
   }
-  FixDefaultNaN<T>(e, d);
   return true;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
 // Register names at other widths, shared by the scalar integer and float
-// families.
+// families, and the fused multiply-add of the float helpers.
 
 #include <xbyak/xbyak.h>
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 #include "calvora/cpu/backend/x64/x64_op.h"
@@ -44,6 +47,22 @@ uint64_t WidthImmediate(uint32_t imm) {
   } else {
     return imm & static_cast<uint32_t>((uint64_t{1} << kBitsOf<OP>) - 1);
   }
+}
+
+// a * b + c (kSub: a * b - c) with one rounding, answering what the host's
+// fused instruction answers in the sequences (vfmadd132/vfmsub132, source
+// order a, b, c): the first NaN operand quieted, its sign kept (a NaN c is
+// not negated), and the guest's default NaN for a NaN made from numbers.
+// For hosts without the instruction, where std::fma is done in software.
+template <bool kSub, typename F>
+F FusedMultiplyAdd(F a, F b, F c) {
+  using Bits = std::conditional_t<sizeof(F) == 4, uint32_t, uint64_t>;
+  constexpr Bits kQuiet = Bits{1} << (std::numeric_limits<F>::digits - 2);
+  for (F x : {a, b, c}) {
+    if (std::isnan(x)) return std::bit_cast<F>(Bits(std::bit_cast<Bits>(x) | kQuiet));
+  }
+  const F r = std::fma(a, b, kSub ? -c : c);
+  return std::isnan(r) ? std::numeric_limits<F>::quiet_NaN() : r;
 }
 
 }  // namespace cvr::cpu::backend::x64

@@ -8,6 +8,7 @@
 
 #include "calvora/cpu/backend/x64/x64_emitter.h"
 #include "calvora/cpu/backend/x64/x64_seq_patterns.h"
+#include "calvora/cpu/backend/x64/x64_seq_scalar.h"
 #include "calvora/cpu/backend/x64/x64_seq_vector.h"
 #include "calvora/cpu/backend/x64/x64_sequence_table.h"
 
@@ -68,6 +69,14 @@ __attribute__((ms_abi)) __m128i EmulateVectorAverageU32(void*, const vec128_s* a
 __attribute__((ms_abi)) __m128i EmulateVectorAverageS32(void*, const vec128_s* a,
                                                         const vec128_s* b, const vec128_s*) {
   return AverageWords<int32_t>(a, b);
+}
+
+template <bool kSub>
+__attribute__((ms_abi)) __m128i FusedMulAddV128(void*, const vec128_s* a, const vec128_s* b,
+                                                const vec128_s* c) {
+  vec128_s r;
+  for (int k = 0; k < 4; ++k) r.f32[k] = FusedMultiplyAdd<kSub>(a->f32[k], b->f32[k], c->f32[k]);
+  return vec::ToM128(r);
 }
 
 // -- Float lanes -----------------------------------------------------------------
@@ -135,20 +144,20 @@ bool HelperUnary(X64Emitter& e, const V1& i) {
   return true;
 }
 
-// a * b + c (or - c); c is src3, loaded into xmm0 when constant. mul_add
-// rounds twice; mul_sub is fused where the host has FMA.
+// a * b + c (or - c) with one rounding; c is src3, loaded into xmm0 when
+// constant. The 132 form takes a NaN lane from a, b, c in that order, as
+// the helper does.
 template <bool kSub>
 bool MulAddSub(X64Emitter& e, const V3& i) {
+  if (!e.IsFeatureEnabled(kX64EmitFma)) {
+    vec::CallHelper(e, &FusedMulAddV128<kSub>, i.dest.reg, {&i.src1, &i.src2, &i.src3});
+    return true;
+  }
   const Xbyak::Xmm a = i.src1.reg;
   const Xbyak::Xmm b = i.src2.reg;
   const Xbyak::Xmm c = vec::Source(e, i.src3, xmm0);
-  if (kSub && e.IsFeatureEnabled(kX64EmitFma)) {
-    e.vmovaps(xmm1, a);
-    e.vfmsub213ps(xmm1, b, c);
-  } else {
-    e.vmulps(xmm1, a, b);
-    kSub ? e.vsubps(xmm1, xmm1, c) : e.vaddps(xmm1, xmm1, c);
-  }
+  e.vmovaps(xmm1, a);
+  kSub ? e.vfmsub132ps(xmm1, c, b) : e.vfmadd132ps(xmm1, c, b);
   vec::FixGeneratedNaNs(e, xmm1, {c, a, b});
   e.vmovaps(i.dest.reg, xmm1);
   return true;

@@ -204,3 +204,24 @@ test_stfs_selects_bits:
     stfs f3, 8(r4)
     blr
     #_ MEMORY_OUT 10001000 3F 80 00 00 7F A0 00 00 00 08 00 00
+
+test_stfs_selects_bits_out_of_range:
+    #_ REGISTER_IN r5 0x7E37E43C8800759C  # 1e300: above the single range, bits selected
+    #_ REGISTER_IN r6 0xB370000000000000  # -2^-200: below the denormal range, a signed zero
+    #_ REGISTER_IN r7 0xB730000000000001  # -(2^-140 + 2^-192): a denormal, truncated
+    #_ REGISTER_IN r8 0xFFF0000000000001  # a NaN whose fraction bits all fall away
+    #_ REGISTER_IN r4 0x10001000
+    std r5, -8(r1)
+    lfd f1, -8(r1)
+    std r6, -16(r1)
+    lfd f2, -16(r1)
+    std r7, -24(r1)
+    lfd f3, -24(r1)
+    std r8, -32(r1)
+    lfd f4, -32(r1)
+    stfs f1, 0(r4)
+    stfs f2, 4(r4)
+    stfs f3, 8(r4)
+    stfs f4, 12(r4)
+    blr
+    #_ MEMORY_OUT 10001000 71 BF 21 E4 80 00 00 00 80 00 02 00 FF 80 00 00

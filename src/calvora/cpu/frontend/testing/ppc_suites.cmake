@@ -17,10 +17,10 @@ if(CMAKE_SCRIPT_MODE_FILE AND ORACLE_SCRIPT)
   file(GLOB suites ${SUITE_DIR}/*.s)
   list(SORT suites)
   # QEMU rejects the 128-register forms or decodes some of them as other
-  # instructions, so its answers for that suite mean nothing; it runs in
+  # instructions, so its answers for those suites mean nothing; it runs in
   # 64-bit mode, so the 32-bit-mode answers of int_mode32 are not its own;
   # it cannot run the privileged forms of global_lock.
-  list(FILTER suites EXCLUDE REGEX "/(vmx128|int_mode32|global_lock)\\.s$")
+  list(FILTER suites EXCLUDE REGEX "/(vmx128|gen_vmx128|int_mode32|global_lock)\\.s$")
   execute_process(COMMAND ${ORACLE_PYTHON} ${ORACLE_SCRIPT} check ${suites}
     WORKING_DIRECTORY ${SUITE_DIR}
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -199,6 +199,7 @@ set(CALVORA_PPC_RUN_SUITES
     gen_branch gen_cr_logic gen_fp_arith gen_fp_convert gen_fp_load_store gen_int_add
     gen_int_cmp gen_int_div gen_int_logic gen_int_mul gen_int_rotate gen_int_shift
     gen_load_store gen_vmx_int gen_vmx_perm gen_vmx_load_store gen_vmx_fp
+    gen_vmx128 gen_constant_inputs
     vmx_load_store vmx_left_right vmx_perm vmx_int vmx_fp estimates vmx128 vmx_extended)
 if(BUILD_TESTING)
   foreach(_suite IN LISTS CALVORA_PPC_RUN_SUITES)

@@ -48,6 +48,25 @@ test_vnmsubfp128:
     blr
     #_ REGISTER_OUT v80 [3F800000, 80000000, C0000000, 80000000]
 
+test_vmaddfp128_vnmsubfp128_round_once:
+    #_ REGISTER_IN v90 [C516F411, BF800000, 3F800000, 3F800000]     # the addend of vmaddfp128
+    #_ REGISTER_IN v91 [4271D2AF, 3F800800, 40000000, 7F800000]
+    #_ REGISTER_IN v92 [42225798, 3F800800, 40400000, 00000000]
+    #_ REGISTER_IN v120 [4516F411, 3F800000, 7FC00009, 3F800000]    # the addend of vnmsubfp128
+    vmaddfp128 90, 91, 92       # the product cancels: rounded first it would give 42198000
+    vnmsubfp128 120, 91, 92     # the same sums negated; a NaN addend keeps its sign
+    blr
+    #_ REGISTER_OUT v90 [42197FFB, 3A000400, 40E00000, 7FC00000]
+    #_ REGISTER_OUT v120 [C2197FFB, BA000400, 7FC00009, 7FC00000]
+
+test_vnmsubfp128_keeps_nan_signs:
+    #_ REGISTER_IN v100 [40000000, 40000000, FFC00000, 7FC00001]
+    #_ REGISTER_IN v101 [FFC00000, 3F800000, 3F800000, 3F800000]
+    #_ REGISTER_IN v102 [3F800000, FFC00001, 3F800000, 3F800000]
+    vnmsubfp128 100, 101, 102   # v100 = -(v101 * v102 - v100); NaN lanes keep their sign
+    blr
+    #_ REGISTER_OUT v100 [FFC00000, FFC00001, FFC00000, 7FC00001]
+
 test_vmsum3fp128:
     #_ REGISTER_IN v90 [3F800000, 40000000, 40400000, 42C80000]     # 1, 2, 3, (100 ignored)
     #_ REGISTER_IN v91 [40800000, 40A00000, 40C00000, 42C80000]     # 4, 5, 6, (100 ignored)
