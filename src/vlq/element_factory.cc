@@ -104,6 +104,7 @@ void RegisterAllInflaters() {
   elements::ScrollContainer::RegisterInflater();
   elements::Separator::RegisterInflater();
   elements::Slider::RegisterInflater();
+  elements::SpinBox::RegisterInflater();
   elements::SplitContainer::RegisterInflater();
   elements::TabContainer::RegisterInflater();
   elements::TextBox::RegisterInflater();
