@@ -2,6 +2,8 @@
 
 #include "vlq/widgets.h"
 
+#include "vlq/designer_form.h"
+
 #include "vlq/number_text.h"
 #include "vlq/parse_node.h"
 
@@ -109,6 +111,8 @@ void RegisterAllInflaters() {
   elements::TabContainer::RegisterInflater();
   elements::TextBox::RegisterInflater();
   elements::ToggleContainer::RegisterInflater();
+  // The design button of every form opens the designer.
+  elements::Form::SetOpenDesignerHook(&design::OpenDesigner);
 }
 
 }  // namespace vlq
