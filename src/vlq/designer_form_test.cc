@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "vlq/element_hooks.h"
 #include "vlq/event.h"
 #include "vlq/label.h"
 #include "vlq/testing/widget_world.h"
@@ -29,6 +30,11 @@ class DesignerFormTest : public ::testing::Test {
   }
   void Edit(const char* text) { designer->source_text_box()->SetText(text); }
 
+  // Forms install process-wide hooks; later tests may use stand-in forms.
+  struct KeepFormHooks {
+    FormHooks saved = GetFormHooks();
+    ~KeepFormHooks() { GetFormHooks() = saved; }
+  } keep_form_hooks;
   testing::WidgetWorld world;
   elements::Form* target = nullptr;
   DesignerForm* designer = nullptr;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "vlq/element_hooks.h"
 #include "vlq/event.h"
 #include "vlq/testing/widget_world.h"
 #include "vlq/tooltip_form.h"
@@ -34,6 +35,11 @@ class TooltipTest : public ::testing::Test {
   }
   bool HidePending() { return manager.GetMessageById(NameId("TooltipManager.hide")) != nullptr; }
 
+  // Forms install process-wide hooks; later tests may use stand-in forms.
+  struct KeepFormHooks {
+    FormHooks saved = GetFormHooks();
+    ~KeepFormHooks() { GetFormHooks() = saved; }
+  } keep_form_hooks;
   testing::WidgetWorld world;
   TooltipManager manager;
   Element* tipped = nullptr;
