@@ -37,6 +37,11 @@ float ApplyAnimationCurve(AnimationCurve curve, float p) {
   return p;
 }
 
+Animation::~Animation() {
+  if (destroyed_) *destroyed_ = true;
+  if (IsRunning()) RunningAnimations().Remove(this);
+}
+
 void Animation::Start(AnimationCurve curve) {
   if (IsRunning()) Abort();
   adjust_start_time_ = true;
@@ -67,19 +72,13 @@ void Animation::UpdateAll() {
       if (p > 1) p = 1;
     }
     float progress = ApplyAnimationCurve(animation->curve_, p);
-    // The update may abort and delete the animation: the list tells whether
-    // it is still there.
-    bool ended = progress == 1.0f;
+    // The update may abort or delete the animation.
+    bool destroyed = false;
+    animation->destroyed_ = &destroyed;
     animation->OnAnimationUpdate(progress);
-    if (!ended) continue;
-    bool still_running = false;
-    for (Animation* a = RunningAnimations().GetFirst(); a; a = RunningAnimations().GetNext(a)) {
-      if (a == animation) {
-        still_running = true;
-        break;
-      }
-    }
-    if (!still_running) continue;
+    if (destroyed) continue;
+    animation->destroyed_ = nullptr;
+    if (progress != 1.0f || !animation->IsRunning()) continue;
     RunningAnimations().Remove(animation);
     animation->OnAnimationStop(false);
     delete animation;

@@ -22,6 +22,10 @@ class Animation : public util::TypedObject, public util::IntrusiveListEntryOf<An
 
   static constexpr uint64_t kDurationMs = 200;
 
+  Animation() = default;
+  // Deleting a running animation takes it out of the running list.
+  ~Animation() override;
+
   virtual void OnAnimationStart() = 0;
   virtual void OnAnimationUpdate(float progress) = 0;
   virtual void OnAnimationStop(bool aborted) = 0;
@@ -41,6 +45,7 @@ class Animation : public util::TypedObject, public util::IntrusiveListEntryOf<An
   uint64_t start_time_ = 0;
   uint64_t duration_ = kDurationMs;
   bool adjust_start_time_ = false;
+  bool* destroyed_ = nullptr;  // set while UpdateAll updates it
 };
 
 struct ElementAnimationLink;

@@ -111,5 +111,43 @@ TEST_F(AnimationTest, RectAnimations) {
   EXPECT_FALSE(Animation::HasRunningAnimations());
 }
 
+// Counts its updates and deletes itself in the update that reaches `die_at`.
+class CountingAnimation : public Animation {
+ public:
+  CountingAnimation(int* updates, float die_at) : updates_(updates), die_at_(die_at) {}
+  void OnAnimationStart() override {}
+  void OnAnimationUpdate(float progress) override {
+    ++*updates_;
+    if (progress >= die_at_) delete this;
+  }
+  void OnAnimationStop(bool) override {}
+
+ private:
+  int* updates_;
+  float die_at_;
+};
+
+TEST_F(AnimationTest, DeletedAnimationsLeaveTheRunningList) {
+  // Deleted by its owner between frames, or by itself in its first or its
+  // final update (where the walk would otherwise stop and delete it again).
+  // Each runs 11 frames (p = 0, 0.1, ... 1) unless it goes earlier.
+  const struct {
+    float die_at;
+    int updates;
+  } kCases[] = {{2.0f, 1 + 11}, {0.0f, 1 + 11}, {1.0f, 11 + 11}};
+  for (auto [die_at, expected_updates] : kCases) {
+    int updates = 0;
+    auto* animation = new CountingAnimation(&updates, die_at);
+    auto* other = new CountingAnimation(&updates, 2.0f);
+    animation->Start(AnimationCurve::Linear);
+    other->Start(AnimationCurve::Linear);
+    Frames(1);
+    if (die_at > 1) delete animation;
+    Frames(12);
+    EXPECT_FALSE(Animation::HasRunningAnimations()) << die_at;
+    EXPECT_EQ(updates, expected_updates) << die_at;
+  }
+}
+
 }  // namespace
 }  // namespace vlq

@@ -1,11 +1,10 @@
 #include "vlq/button.h"
 
-#include "vlq/widget_inflater.h"
-
 #include "vlq/check_box.h"
 #include "vlq/element_listener.h"
 #include "vlq/event.h"
 #include "vlq/parse_node.h"
+#include "vlq/widget_inflater.h"
 
 namespace vlq::elements {
 

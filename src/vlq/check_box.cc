@@ -1,8 +1,7 @@
 #include "vlq/check_box.h"
 
-#include "vlq/widget_inflater.h"
-
 #include "vlq/event.h"
+#include "vlq/widget_inflater.h"
 
 namespace vlq::elements::parts {
 

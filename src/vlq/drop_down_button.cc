@@ -1,10 +1,9 @@
 #include "vlq/drop_down_button.h"
 
-#include "vlq/widget_inflater.h"
-
 #include "vlq/event.h"
 #include "vlq/menu_form.h"
 #include "vlq/parse_node.h"
+#include "vlq/widget_inflater.h"
 
 namespace vlq::elements {
 

@@ -2,6 +2,8 @@
 
 #include "vlq/widgets.h"
 
+#include "vlq/designer_form.h"
+
 #include "vlq/number_text.h"
 #include "vlq/parse_node.h"
 
@@ -104,10 +106,13 @@ void RegisterAllInflaters() {
   elements::ScrollContainer::RegisterInflater();
   elements::Separator::RegisterInflater();
   elements::Slider::RegisterInflater();
+  elements::SpinBox::RegisterInflater();
   elements::SplitContainer::RegisterInflater();
   elements::TabContainer::RegisterInflater();
   elements::TextBox::RegisterInflater();
   elements::ToggleContainer::RegisterInflater();
+  // The design button of every form opens the designer.
+  elements::Form::SetOpenDesignerHook(&design::OpenDesigner);
 }
 
 }  // namespace vlq

@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "vlq/font.h"
+#include "vlq/core_lists.h"
+#include "vlq/value_group.h"
 #include "vlq/testing/test_elements.h"
 
 namespace vlq {
@@ -149,6 +151,13 @@ TEST_F(ElementFactoryTest, ConnectionsShareAValue) {
   Event changed(EventType::Changed);
   Element::DispatchEvent(a, changed);
   EXPECT_EQ(b->value, 8);
+}
+
+TEST_F(ElementFactoryTest, NumericConnectionNamesAreNames) {
+  LoadLayout(&root, "Test\n\tid a\n\tvalue 3\n\tconnection 4711\nTest\n\tid b\n\tvalue 5\n\tconnection 4712\n");
+  auto* b = static_cast<TestElement*>(root.GetElementById(NameId("b")));
+  EXPECT_EQ(b->value, 5);
+  EXPECT_NE(GetValueGroupRegistry().Find(NameId("4711")), nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "vlq/element_hooks.h"
 
+#include "vlq/tooltip_manager.h"
+
 namespace vlq {
 
 namespace {
@@ -18,7 +20,7 @@ FormHooks& GetFormHooks() {
 }
 
 TooltipManagerHooks& GetTooltipManagerHooks() {
-  static TooltipManagerHooks hooks;
+  static TooltipManagerHooks hooks{&NewTooltipManager, &DeleteTooltipManager};
   return hooks;
 }
 

@@ -298,5 +298,37 @@ TEST_F(ElementInputTest, HandlerGroupsFilterByTarget) {
   EXPECT_EQ(changes, 1);
 }
 
+// A widget whose handler group is a member: a handler that deletes the widget
+// takes the group and its remaining entries with it.
+class OwnsHandlers : public TestElement {
+ public:
+  using TestElement::TestElement;
+  EventHandlerGroup handlers{this};
+};
+
+TEST_F(ElementInputTest, HandlerDeletingItsOwnerEndsTheWalk) {
+  for (bool group_is_member : {true, false}) {
+    auto* owner = new OwnsHandlers(&log, "owner");
+    root.AddChild(owner);
+    auto* loose = group_is_member ? nullptr : new EventHandlerGroup(owner);
+    EventHandlerGroup& group = group_is_member ? owner->handlers : *loose;
+    int later_calls = 0;
+    NameId id("x");
+    group.Listen(EventType::Click, EventHandlerGroup::Filter::Any, nullptr, NameId(), [&](const Event&) {
+      delete owner;
+      return false;
+    });
+    group.Listen(EventType::Click, EventHandlerGroup::Filter::TargetId, nullptr, id, [&](const Event&) {
+      ++later_calls;
+      return true;
+    });
+    owner->SetId(id);
+    Event click(EventType::Click);
+    Element::DispatchEvent(owner, click);
+    EXPECT_EQ(later_calls, 0);
+    delete loose;
+  }
+}
+
 }  // namespace
 }  // namespace vlq

@@ -107,6 +107,7 @@ EventHandlerGroup::EventHandlerGroup(Element* owner) : owner_(owner) {
 }
 
 EventHandlerGroup::~EventHandlerGroup() {
+  if (destroyed_) *destroyed_ = true;
   if (Element* owner = owner_.Get()) owner->RemoveEventHandlerGroup(this);
 }
 
@@ -115,15 +116,30 @@ void EventHandlerGroup::Listen(EventType type, Filter filter, Element* target, N
 }
 
 bool EventHandlerGroup::Handle(const Event& event) {
+  // A handler may delete the owner and with it this group (a member of the
+  // owner) or the event's target: the walk ends there, as handled.
+  bool destroyed = false;
+  bool* outer = destroyed_;
+  destroyed_ = &destroyed;
+  bool handled = false;
   for (size_t i = 0; i < entries_.size(); ++i) {
     const Entry& entry = entries_[i];
     if (entry.type != event.type) continue;
     if (entry.filter == Filter::TargetId && (!event.target || event.target->GetId() != entry.id)) continue;
     if (entry.filter == Filter::Target && event.target != entry.target) continue;
     Handler handler = entry.handler;  // the handler may add entries
-    if (handler(event)) return true;
+    handled = handler(event);
+    if (destroyed) {
+      if (outer) *outer = true;
+      return true;
+    }
+    if (handled || !owner_.Get()) {
+      handled = true;
+      break;
+    }
   }
-  return false;
+  destroyed_ = outer;
+  return handled;
 }
 
 void Element::AddEventHandlerGroup(EventHandlerGroup* group) { event_handler_groups_.AddLast(group); }

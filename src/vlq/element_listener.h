@@ -97,6 +97,7 @@ class EventHandlerGroup : public util::IntrusiveListEntryOf<EventHandlerGroup> {
   };
   WeakElementPointer owner_;
   std::vector<Entry> entries_;
+  bool* destroyed_ = nullptr;  // set while Handle runs, told when the group goes
 };
 
 }  // namespace vlq

@@ -106,8 +106,8 @@ void Element::LoadFromNode(InflateArgs& args) {
   if (node->GetNode("text")) SetText(node->GetValueString("text", "").c_str());
 
   if (parsing::ParseNode* connection = node->GetNode("connection")) {
-    const char* name = connection->FollowReference()->value().StringOrNull();
-    NameId group_id(name ? name : "");
+    // The name is text: a number names its own group.
+    NameId group_id(connection->FollowReference()->value().GetString());
     ValueGroupRegistry& registry = GetValueGroupRegistry();
     ValueGroup* group = registry.Find(group_id);
     if (!group) {

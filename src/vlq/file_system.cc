@@ -9,7 +9,6 @@ namespace vlq::io {
 namespace {
 
 struct Registry {
-  ~Registry() { Clear(); }
   void Clear() {
     for (auto& file_system : file_systems) file_system.reset();
     file_systems.clear();
@@ -17,9 +16,10 @@ struct Registry {
   std::vector<std::unique_ptr<FileSystem>> file_systems;
 };
 
+// Never destroyed: the host may end the process while files are read.
 Registry& GetRegistry() {
-  static Registry registry;
-  return registry;
+  static Registry* registry = new Registry;
+  return *registry;
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 #include "vlq/form.h"
 
-#include "vlq/widget_inflater.h"
-
 #include <algorithm>
 
 #include "vlq/event.h"
 #include "vlq/skin.h"
+#include "vlq/widget_inflater.h"
 
 namespace vlq::elements {
 

@@ -115,6 +115,19 @@ TEST_F(FormTest, CloseButtonEndsTheFormThroughAFade) {
   ElementListenerGlobalLink::RemoveGlobalListener(&ElementAnimationManager::Get());
 }
 
+TEST_F(FormTest, DesignButtonReachesTheDesignerThroughItsHook) {
+  static Form* opened = nullptr;
+  Form::SetOpenDesignerHook([](Form* form) { opened = form; });
+  Form* form = AddForm(Rect(0, 0, 150, 150));
+  Element* design = form->mover().GetLastChild()->GetPrevSibling();
+  ASSERT_EQ(design->GetId(), NameId("Form.design"));
+  Event click(EventType::Click);
+  EXPECT_TRUE(Element::DispatchEvent(design, click));
+  EXPECT_EQ(opened, form);
+  Form::SetOpenDesignerHook(nullptr);
+  EXPECT_TRUE(Element::DispatchEvent(design, click)) << "without a designer the button does nothing";
+}
+
 TEST_F(FormTest, DimmerCoversItsParent) {
   auto* dimmer = new Dimmer;
   world.root.AddChild(dimmer);

@@ -1,10 +1,9 @@
 #include "vlq/image_box.h"
 
-#include "vlq/widget_inflater.h"
-
 #include "vlq/image_manager.h"
 #include "vlq/parse_node.h"
 #include "vlq/renderer.h"
+#include "vlq/widget_inflater.h"
 
 namespace vlq::elements {
 

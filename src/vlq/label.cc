@@ -1,12 +1,11 @@
 #include "vlq/label.h"
 
-#include "vlq/widget_inflater.h"
-
 #include <algorithm>
 
 #include "vlq/element_listener.h"
 #include "vlq/event.h"
 #include "vlq/parse_node.h"
+#include "vlq/widget_inflater.h"
 
 namespace vlq::elements {
 

@@ -1,7 +1,5 @@
 #include "vlq/layout_box.h"
 
-#include "vlq/widget_inflater.h"
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "vlq/renderer.h"
 #include "vlq/screen_metrics.h"
 #include "vlq/skin.h"
+#include "vlq/widget_inflater.h"
 
 namespace vlq::elements {
 

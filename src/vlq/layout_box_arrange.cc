@@ -8,16 +8,19 @@ namespace vlq::elements {
 
 namespace {
 
+// Exchanges the width and height of each of min, max and pref.
+template <class T>
+void SwapAxes(T& size) {
+  std::swap(size.min_w, size.min_h);
+  std::swap(size.max_w, size.max_h);
+  std::swap(size.pref_w, size.pref_h);
+}
+
 // A child's answer turned so that the axis is x.
 RowChild Rotated(const RowChild& c, int32_t axis) {
   if (axis == 0) return c;
-  RowChild r;
-  r.min_w = c.min_h;
-  r.min_h = c.min_w;
-  r.max_w = c.max_h;
-  r.max_h = c.max_w;
-  r.pref_w = c.pref_h;
-  r.pref_h = c.pref_w;
+  RowChild r = c;
+  SwapAxes(r);
   uint32_t g = c.gravity;
   r.gravity = ((g & kGravityTop) ? kGravityLeft : 0) | ((g & kGravityBottom) ? kGravityRight : 0) |
               ((g & kGravityLeft) ? kGravityTop : 0) | ((g & kGravityRight) ? kGravityBottom : 0);
@@ -89,15 +92,8 @@ RowSize MeasureRow(const RowSettings& s, const std::vector<RowChild>& children) 
     }
     out.max_h = std::max(out.max_h, std::min(thickness, c.max_h));
   }
-  if (s.axis == 0) return out;
-  RowSize r;
-  r.min_w = out.min_h;
-  r.min_h = out.min_w;
-  r.max_w = out.max_h;
-  r.max_h = out.max_w;
-  r.pref_w = out.pref_h;
-  r.pref_h = out.pref_w;
-  return r;
+  if (s.axis != 0) SwapAxes(out);
+  return out;
 }
 
 RowPlacement ArrangeRow(const RowSettings& s, const Rect& inner, const std::vector<RowChild>& children) {

@@ -27,6 +27,7 @@ class Sized : public Element {
 
 class LayoutBoxTest : public ::testing::Test {
  protected:
+  std::vector<std::string> log;  // Outlives the tree that writes to it.
   testing::WidgetWorld world;
 };
 
@@ -106,6 +107,24 @@ TEST_F(LayoutBoxTest, OverflowScrollsByWheelAndClampsOnRelayout) {
   EXPECT_EQ(x, -80);
   box->SetRect(Rect(0, 0, 190, 20));
   EXPECT_EQ(box->GetOverflowScroll(), 10);
+}
+
+TEST_F(LayoutBoxTest, EmptyBoxPaintsNoChildren) {
+  auto* box = new LayoutBox;
+  world.root.AddChild(box);
+  auto* child = new TestElement(&log, "child");
+  LayoutParams ten;
+  ten.min_w = ten.pref_w = ten.min_h = ten.pref_h = 10;
+  child->SetLayoutParams(ten);
+  box->AddChild(child);
+  // The child keeps its minimum even in a box of no width.
+  for (Rect rect : {Rect(0, 0, 0, 20), Rect(0, 0, 50, 20)}) {
+    box->SetRect(rect);
+    ASSERT_FALSE(child->GetRect().IsEmpty());
+    log.clear();
+    box->OnPaintChildren(PaintParams{});
+    EXPECT_EQ(log.empty(), rect.w == 0) << rect.w;
+  }
 }
 
 }  // namespace

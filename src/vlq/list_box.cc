@@ -1,7 +1,5 @@
 #include "vlq/list_box.h"
 
-#include "vlq/widget_inflater.h"
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -12,6 +10,7 @@
 #include "vlq/language.h"
 #include "vlq/menu_form.h"
 #include "vlq/string_util.h"
+#include "vlq/widget_inflater.h"
 
 namespace vlq::elements {
 

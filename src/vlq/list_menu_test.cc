@@ -128,6 +128,20 @@ TEST_F(ListMenuTest, HeaderTextComesFromTheLanguageTable) {
   }
 }
 
+TEST_F(ListMenuTest, ValueSetBeforeTheBuildIsScrolledIntoViewAfterIt) {
+  auto* list = new ListBox;
+  opener->AddChild(list);
+  list->SetRect(Rect(0, 0, 100, 60));
+  for (int i = 0; i < 30; ++i) list->GetDefaultSource()->AddItem(new GenericStringItem("item", NameId()));
+  list->SetValue(25);
+  world.Frame();
+  world.Frame();
+  Element* chosen = list->GetItemElement(25);
+  ASSERT_NE(chosen, nullptr);
+  EXPECT_TRUE(chosen->GetState(ElementState::Selected));
+  EXPECT_GT(list->container().GetScrollState().y, 0);
+}
+
 TEST_F(ListMenuTest, RemovingAllItemsClearsTheValueSilently) {
   ListBox* list = MakeList("a\0b\0");
   list->SetValue(1);

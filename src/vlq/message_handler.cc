@@ -14,9 +14,10 @@ Queue& GlobalQueue() {
   return *queue;
 }
 
+// Never destroyed either: what the hook holds belongs to the host.
 std::function<void(uint64_t)>& TimerHook() {
-  static std::function<void(uint64_t)> hook;
-  return hook;
+  static auto* hook = new std::function<void(uint64_t)>;
+  return *hook;
 }
 
 }  // namespace

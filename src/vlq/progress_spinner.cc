@@ -1,9 +1,8 @@
 #include "vlq/progress_spinner.h"
 
-#include "vlq/widget_inflater.h"
-
 #include "vlq/renderer.h"
 #include "vlq/skin.h"
+#include "vlq/widget_inflater.h"
 
 namespace vlq::elements {
 

@@ -1,7 +1,5 @@
 #include "vlq/scroll_container.h"
 
-#include "vlq/widget_inflater.h"
-
 #include <algorithm>
 #include <string>
 
@@ -9,6 +7,7 @@
 #include "vlq/parse_node.h"
 #include "vlq/renderer.h"
 #include "vlq/screen_metrics.h"
+#include "vlq/widget_inflater.h"
 
 namespace vlq::elements {
 

@@ -2,6 +2,7 @@
 
 #include "vlq/event.h"
 #include "vlq/scroll_bar.h"
+#include "vlq/slider.h"
 #include "vlq/scroll_container.h"
 #include "vlq/testing/widget_world.h"
 

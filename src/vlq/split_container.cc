@@ -1,12 +1,11 @@
 #include "vlq/split_container.h"
 
-#include "vlq/widget_inflater.h"
-
 #include <algorithm>
 #include <string>
 
 #include "vlq/event.h"
 #include "vlq/parse_node.h"
+#include "vlq/widget_inflater.h"
 
 namespace vlq::elements {
 

@@ -1,7 +1,5 @@
 #include "vlq/tab_container.h"
 
-#include "vlq/widget_inflater.h"
-
 #include <algorithm>
 #include <string>
 
@@ -9,6 +7,7 @@
 #include "vlq/element_factory.h"
 #include "vlq/event.h"
 #include "vlq/parse_node.h"
+#include "vlq/widget_inflater.h"
 
 namespace vlq::elements {
 

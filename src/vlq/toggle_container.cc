@@ -1,11 +1,10 @@
 #include "vlq/toggle_container.h"
 
-#include "vlq/widget_inflater.h"
-
 #include <string>
 
 #include "vlq/event.h"
 #include "vlq/parse_node.h"
+#include "vlq/widget_inflater.h"
 
 namespace vlq::elements {
 

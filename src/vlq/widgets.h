@@ -14,6 +14,8 @@
 #include "vlq/popup_form.h"
 #include "vlq/progress_spinner.h"
 #include "vlq/scroll_bar.h"
+#include "vlq/slider.h"
+#include "vlq/spin_box.h"
 #include "vlq/scroll_container.h"
 #include "vlq/split_container.h"
 #include "vlq/tab_container.h"

@@ -1,7 +1,8 @@
 #pragma once
 
 // Test doubles for toolkit hosting: a recording immediate drawer, a context
-// around it, a window without a native side and a loop that keeps its posts.
+// around it, a window without a native side, one hosting a root with a
+// recording element, and a loop that keeps its posts.
 
 #include <cstdint>
 #include <functional>
@@ -13,7 +14,11 @@
 #include "calvora/ui/graphics_context.h"
 #include "calvora/ui/immediate_drawer.h"
 #include "calvora/ui/loop.h"
+#include "calvora/ui/root_element.h"
+#include "calvora/ui/velloq_drawer.h"
 #include "calvora/ui/window.h"
+#include "vlq/element.h"
+#include "vlq/event.h"
 
 namespace cvr::ui::testing {
 
@@ -158,6 +163,68 @@ class RecordingLoop : public Loop {
   }
 
   std::vector<Posted> posted;
+};
+
+// What a recording element was told of one event.
+struct Received {
+  vlq::EventType type;
+  int32_t x, y, count, key, delta_y;
+  vlq::SpecialKey special;
+  uint32_t modifiers;
+  uint32_t ref_id;
+};
+
+// Keeps every event it is told of and takes it; logs its paint and deletion.
+class RecordingElement : public vlq::Element {
+ public:
+  RecordingElement(std::vector<std::string>* log, RecordingContext* context) : log_(log), context_(context) {}
+  ~RecordingElement() override {
+    log_->push_back(context_->current ? "tree deleted while current" : "tree deleted");
+  }
+  bool OnEvent(const vlq::Event& e) override {
+    received.push_back({e.type, e.target_x, e.target_y, e.count, e.key, e.delta_y, e.special_key, e.modifierkeys,
+                        e.ref_id.id()});
+    return e.type == vlq::EventType::Shortcut ? take_shortcuts : true;
+  }
+  void OnPaint(const vlq::PaintParams&) override { log_->push_back("tree"); }
+
+  std::vector<Received> Of(vlq::EventType type) const {
+    std::vector<Received> out;
+    for (const Received& r : received) {
+      if (r.type == type) out.push_back(r);
+    }
+    return out;
+  }
+
+  std::vector<Received> received;
+  bool take_shortcuts = true;
+
+ private:
+  std::vector<std::string>* log_;
+  RecordingContext* context_;
+};
+
+// A window hosting a root, as AttachToolkitRoot leaves it, with a clock of
+// its own for clicks.
+class HostedWindow : public HostWindow {
+ public:
+  explicit HostedWindow(std::vector<std::string>* log) {
+    context = GiveContext(log);
+    renderer_ = std::make_unique<VelloqDrawer>(this);
+    // As the toolkit's start would make it.
+    vlq::graphics::SetRenderer(renderer_.get());
+    root_element_ = std::make_unique<RootElement>(this);
+    root_element_->SetRect(vlq::Rect(0, 0, width_, height_));
+    element = new RecordingElement(log, context);
+    root_element_->AddChild(element);
+    element->SetRect(vlq::Rect(0, 0, width_, height_));
+  }
+  using Window::CheckShortcut;
+  uint32_t ClickTimeMs() override { return now_ms; }
+
+  RecordingContext* context;
+  RecordingElement* element;
+  uint32_t now_ms = 10'000;
 };
 
 }  // namespace cvr::ui::testing

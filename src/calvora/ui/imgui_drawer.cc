@@ -7,6 +7,7 @@
 #include "calvora/ui/graphics_context.h"
 #include "calvora/ui/immediate_drawer.h"
 #include "calvora/ui/window.h"
+#include "vlq/number_text.h"
 
 namespace cvr::ui {
 
@@ -218,10 +219,12 @@ void ImGuiDrawer::AttachListeners() {
 
 bool ImGuiDrawer::ClipToScissor(float x1, float y1, float x2, float y2, float display_height,
                                 int32_t scissor[4]) {
-  scissor[0] = static_cast<int32_t>(x1);
-  scissor[1] = static_cast<int32_t>(display_height - y2);
-  scissor[2] = static_cast<int32_t>(x2 - x1);
-  scissor[3] = static_cast<int32_t>(y2 - y1);
+  // Window positions come from user code: far-off or NaN edges saturate
+  // rather than overflow the conversion.
+  scissor[0] = vlq::util::ClampToInt(x1);
+  scissor[1] = vlq::util::ClampToInt(double(display_height) - y2);
+  scissor[2] = vlq::util::ClampToInt(double(x2) - x1);
+  scissor[3] = vlq::util::ClampToInt(double(y2) - y1);
   // A negative size is a GL error that keeps the previous scissor.
   return scissor[2] > 0 && scissor[3] > 0;
 }

@@ -1,6 +1,7 @@
 #include "calvora/ui/profiler_display.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "calvora/base/logging.h"
 #include "calvora/base/profiling.h"
@@ -157,10 +158,12 @@ namespace cvr {
 namespace {
 
 ui::Window* g_profiler_window = nullptr;
-std::unique_ptr<ui::ProfilerDisplay> g_profiler_display;
+// Owned, yet left alone at exit: its texture may go only with its context
+// current, and the demo exits from a listener while the display is up.
+ui::ProfilerDisplay* g_profiler_display = nullptr;
 
 void DropProfilerDisplay() {
-  g_profiler_display.reset();
+  delete std::exchange(g_profiler_display, nullptr);
   g_profiler_window = nullptr;
 }
 
@@ -183,9 +186,9 @@ void Profiler::AttachWindow(ui::Window* window) {
     LogPrintf(LogLevel::Error, "Profiler display needs a window with an immediate drawer");
     return;
   }
-  g_profiler_display.reset();
+  delete std::exchange(g_profiler_display, nullptr);
   g_profiler_window = window;
-  g_profiler_display = std::make_unique<ui::ProfilerDisplay>(window);
+  g_profiler_display = new ui::ProfilerDisplay(window);
   set_display_shutdown_hook(DropProfilerDisplay);
 
   window->on_painted.AddListener([](ui::UIEvent*) {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -229,6 +233,40 @@ TEST(ProfilerWindow, ListenersActOnlyWhileShownAndPresentDrawsUntilShutdown) {
   window.on_painted.FireEvent(&paint);
   EXPECT_TRUE(context->drawer.draws.empty()) << "the display went with the shutdown";
   profiler_kit::SetDisplayMode(0);
+}
+
+
+// A context whose textures end the process with code 2 when destroyed.
+class ExitMarkingContext : public RecordingContext {
+ public:
+  struct Drawer : testing::RecordingImmediateDrawer {
+    struct Texture : ImmediateTexture {
+      Texture(uint32_t width, uint32_t height) : ImmediateTexture(width, height) {}
+      ~Texture() override { _exit(2); }
+    };
+    using RecordingImmediateDrawer::RecordingImmediateDrawer;
+    std::unique_ptr<ImmediateTexture> CreateTexture(uint32_t width, uint32_t height, TextureFilter, bool,
+                                                    const uint8_t*) override {
+      return std::make_unique<Texture>(width, height);
+    }
+  };
+  ExitMarkingContext() : RecordingContext(nullptr), marking(this) {}
+  ImmediateDrawer* immediate_drawer() override { return &marking; }
+  Drawer marking;
+};
+
+// The demo exits from a listener with the display up: no static destructor
+// may release its texture then, without its context current.
+TEST(ProfilerWindow, TheProcessMayExitWithTheDisplayAttached) {
+  EXPECT_EXIT(
+      {
+        struct ExitWindow : HostWindow {
+          ExitWindow() { context_ = std::make_unique<ExitMarkingContext>(); }
+        };
+        Profiler::AttachWindow(new ExitWindow);
+        std::exit(1);
+      },
+      ::testing::ExitedWithCode(1), "");
 }
 
 }  // namespace

@@ -104,32 +104,34 @@ TEST_F(DefaultResourcesTest, BitmapFontFaces) {
     EXPECT_EQ(face->GetDescent(), c.descent);
     EXPECT_EQ(face->GetHeight(), c.ascent + c.descent);
   }
-  text::QZBFRenderer font;
-  ASSERT_TRUE(font.Load("fonts/segoe_white_with_shadow.qz.txt", 14));
   parsing::ParseNode description;
   ASSERT_TRUE(description.ReadFile("fonts/segoe_white_with_shadow.qz.txt"));
   std::string glyphs = description.GetNode("info>glyph_str")->value().GetString();
   ASSERT_EQ(glyphs[0], '!');
   EXPECT_EQ(glyphs.find(' '), std::string::npos);
   EXPECT_NE(glyphs.find('\\'), std::string::npos);
-  // Each character has its own span, one clear column after the one before.
-  size_t count = 0;
-  int next_x = 0;
-  for (size_t i = 0; i < glyphs.size(); ++count) {
-    const char* cursor = glyphs.c_str() + i;
-    uint32_t code_point = utf8::Decode(cursor, glyphs.c_str() + glyphs.size());
-    i = size_t(cursor - glyphs.c_str());
-    const auto* span = font.FindSpan(code_point);
-    ASSERT_NE(span, nullptr) << std::hex << code_point;
-    EXPECT_EQ(span->x, next_x) << std::hex << code_point;
-    next_x = span->x + span->width + 1;
+  for (int size : {14, 28}) {
+    text::QZBFRenderer font;
+    ASSERT_TRUE(font.Load("fonts/segoe_white_with_shadow.qz.txt", size));
+    // Each character has its own span, one clear column after the one before.
+    size_t count = 0;
+    int next_x = 0;
+    for (size_t i = 0; i < glyphs.size(); ++count) {
+      const char* cursor = glyphs.c_str() + i;
+      uint32_t code_point = utf8::Decode(cursor, glyphs.c_str() + glyphs.size());
+      i = size_t(cursor - glyphs.c_str());
+      const auto* span = font.FindSpan(code_point);
+      ASSERT_NE(span, nullptr) << size << " " << std::hex << code_point;
+      EXPECT_EQ(span->x, next_x) << size << " " << std::hex << code_point;
+      next_x = span->x + span->width + 1;
+    }
+    EXPECT_EQ(count, 94u + 94u + 1u);
+    // The font's own advance comes through: 'i' is narrower than 'W'.
+    text::GlyphMetrics narrow, wide;
+    font.GetGlyphMetrics(&narrow, 'i');
+    font.GetGlyphMetrics(&wide, 'W');
+    EXPECT_LT(narrow.advance, wide.advance);
   }
-  EXPECT_EQ(count, 94u + 94u + 1u);
-  // The font's own advance comes through: 'i' is narrower than 'W'.
-  text::GlyphMetrics narrow, wide;
-  font.GetGlyphMetrics(&narrow, 'i');
-  font.GetGlyphMetrics(&wide, 'W');
-  EXPECT_LT(narrow.advance, wide.advance);
   text::SetFontManager(nullptr);
 }
 

@@ -28,7 +28,7 @@ class WidgetWorld : public ElementTestWorld {
       root.RemoveChild(child);
       delete child;
     }
-    // Messages of deleted handlers are gone; nothing else may stay queued.
+    // Deleting the widgets also drops their pending messages.
     SetElementFactory(nullptr);
     SetLanguage(nullptr);
     text::SetFontManager(nullptr);

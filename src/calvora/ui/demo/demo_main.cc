@@ -67,6 +67,12 @@ void PaintImGuiFrame(Window* window) {
 
 }  // namespace
 
+void AddDisplayToggleKey(Window* window) {
+  window->on_key_down.AddListener([](KeyEvent* event) {
+    if (event->key_code() == kKeyF3) Profiler::ToggleDisplay();
+  });
+}
+
 float ImGuiFrameDelta(uint64_t previous_ticks, uint64_t now_ticks) {
   constexpr float kFirstFrame = 1.0f / 60.0f;
   constexpr float kShortest = 1e-6f;
@@ -128,9 +134,7 @@ int DemoMain(const std::vector<std::wstring>& args) {
     window.reset();
     provider.reset();
   });
-  window->on_key_down.AddListener([](KeyEvent* event) {
-    if (event->key_code() == kKeyF3) Profiler::ToggleDisplay();
-  });
+  AddDisplayToggleKey(window.get());
   Window* window_ptr = window.get();
   window->on_painting.AddListener([window_ptr](UIEvent*) { PaintImGuiFrame(window_ptr); });
   // The context's own invalidate came before the painting listener existed.

@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,11 +72,21 @@ std::string ReadFile(const fs::path& path) {
 // the end of the test.
 class DemoRun {
  public:
-  DemoRun(std::vector<std::string> args, std::vector<std::string> env_changes = {}) {
+  // With terminal set, standard error is a terminal: a console is attached.
+  DemoRun(std::vector<std::string> args, std::vector<std::string> env_changes = {}, bool terminal = false) {
     dir_ = fs::temp_directory_path() / ("calvora-demo-" + std::to_string(getpid()) + "-" +
                                         std::to_string(counter_++));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
+    int terminal_fd = -1;
+    if (terminal) {
+      terminal_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+      EXPECT_GE(terminal_, 0);
+      if (terminal_ >= 0 && grantpt(terminal_) == 0 && unlockpt(terminal_) == 0) {
+        terminal_fd = open(ptsname(terminal_), O_RDWR | O_NOCTTY);
+      }
+      EXPECT_GE(terminal_fd, 0);
+    }
     pid_ = fork();
     if (pid_ == 0) {
       if (chdir(dir_.c_str()) != 0) _exit(127);
@@ -87,19 +98,24 @@ class DemoRun {
           setenv(change.substr(0, eq).c_str(), change.substr(eq + 1).c_str(), 1);
         }
       }
-      if (!freopen("stdout.txt", "w", stdout) || !freopen("stderr.txt", "w", stderr)) _exit(127);
+      if (!freopen("stdout.txt", "w", stdout)) _exit(127);
+      if (terminal_fd >= 0 ? dup2(terminal_fd, STDERR_FILENO) < 0 : !freopen("stderr.txt", "w", stderr)) {
+        _exit(127);
+      }
       std::vector<char*> argv = {const_cast<char*>(CALVORA_DEMO_PATH)};
       for (auto& arg : args) argv.push_back(arg.data());
       argv.push_back(nullptr);
       execv(argv[0], argv.data());
       _exit(127);
     }
+    if (terminal_fd >= 0) close(terminal_fd);
   }
   ~DemoRun() {
     if (pid_ > 0 && !exited_) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
+    if (terminal_ >= 0) close(terminal_);
     if (!::testing::Test::HasFailure()) fs::remove_all(dir_);
   }
 
@@ -107,7 +123,13 @@ class DemoRun {
   pid_t pid() const { return pid_; }
   std::string log() const { return ReadFile(dir_ / kLog); }
   std::string out() const { return ReadFile(dir_ / "stdout.txt"); }
-  std::string err() const { return ReadFile(dir_ / "stderr.txt"); }
+  // What reached standard error so far.
+  std::string err() {
+    if (terminal_ < 0) return ReadFile(dir_ / "stderr.txt");
+    char buffer[4096];
+    for (ssize_t n; (n = read(terminal_, buffer, sizeof(buffer))) > 0;) terminal_text_.append(buffer, size_t(n));
+    return terminal_text_;
+  }
 
   bool WaitForLog(const std::string& text) {
     return WaitFor([&] { return log().find(text) != std::string::npos || HasExited(); }) &&
@@ -130,6 +152,8 @@ class DemoRun {
   pid_t pid_ = -1;
   bool exited_ = false;
   int status_ = 0;
+  int terminal_ = -1;
+  std::string terminal_text_;
 };
 
 // A running demo with its top-level window found on the test's display.
@@ -218,7 +242,7 @@ TEST_F(DemoWindowTest, OpensWithItsGeometryTitleClassAndGlLog) {
     EXPECT_TRUE(run_->WaitForLog(line)) << line;
   }
   const std::string log = run_->log();
-  for (const char* failure : {"Failed", "failed"}) EXPECT_EQ(log.find(failure), std::string::npos) << log;
+  for (const char* failure : {"Failed", "failed", "Unable"}) EXPECT_EQ(log.find(failure), std::string::npos) << log;
 
   XWindowAttributes attributes;
   ASSERT_TRUE(XGetWindowAttributes(display_, top_level_, &attributes));
@@ -332,25 +356,31 @@ INSTANTIATE_TEST_SUITE_P(Paths, DemoCloseTest,
                          ::testing::Values(ClosePath::kFileClose, ClosePath::kAltF4,
                                            ClosePath::kDeleteWindow));
 
+// Fatal texts reach standard error whether or not it is a terminal.
 TEST(DemoProgram, FailuresAndInformationFlags) {
+  constexpr char kGlFatal[] = "Ensure you have the latest drivers";
   struct {
     const char* what;
     std::vector<std::string> args;
     std::vector<std::string> env;
+    bool terminal;
     int exit_code;
     const char* in_log;     // or null
     const char* in_output;  // standard output and error, or null
   } cases[] = {
-      {"no display", {}, {"DISPLAY"}, 1, "Failed to initialize main window",
+      {"no display", {}, {"DISPLAY"}, false, 1, "Failed to initialize main window",
        "Failed to initialize main window"},
-      {"GL 4.3", {}, {"MESA_GL_VERSION_OVERRIDE=4.3COMPAT"}, 1, "X> ", nullptr},
-      {"version", {"--version"}, {}, 0, nullptr, "1.0"},
-      {"help", {"--help"}, {}, 1, nullptr, "gl_debug"},
-      {"help lists the base flags", {"--help"}, {}, 1, nullptr, "log_file"},
+      {"no display, on a terminal", {}, {"DISPLAY"}, true, 1, "Failed to initialize main window",
+       "Failed to initialize main window"},
+      {"GL 4.3", {}, {"MESA_GL_VERSION_OVERRIDE=4.3COMPAT"}, false, 1, "X> ", kGlFatal},
+      {"GL 4.3, on a terminal", {}, {"MESA_GL_VERSION_OVERRIDE=4.3COMPAT"}, true, 1, "X> ", kGlFatal},
+      {"version", {"--version"}, {}, false, 0, nullptr, "1.0"},
+      {"help", {"--help"}, {}, false, 1, nullptr, "gl_debug"},
+      {"help lists the base flags", {"--help"}, {}, false, 1, nullptr, "log_file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    DemoRun run(c.args, c.env);
+    DemoRun run(c.args, c.env, c.terminal);
     EXPECT_EQ(run.WaitForExit(), c.exit_code);
     if (c.in_log) {
       EXPECT_NE(run.log().find(c.in_log), std::string::npos) << run.log();

@@ -6,6 +6,7 @@
 #include "calvora/ui/gl/gl_context.h"
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include "calvora/ui/gl/gl_debug_names.h"
@@ -51,6 +52,9 @@ struct ClearCase {
   bool disable_reset;
   bool thread_safe;
 };
+
+// gtest prints a case without a printer byte by byte, padding included.
+void PrintTo(const ClearCase& c, std::ostream* out) { *out << c.name; }
 
 class GLContextClearTest : public GLWindowTest, public ::testing::WithParamInterface<ClearCase> {};
 
@@ -116,6 +120,8 @@ struct DebugCase {
   bool gl_debug_output;
   bool logged;
 };
+
+void PrintTo(const DebugCase& c, std::ostream* out) { *out << c.name; }
 
 class GLContextDebugTest : public GLWindowTest, public ::testing::WithParamInterface<DebugCase> {};
 

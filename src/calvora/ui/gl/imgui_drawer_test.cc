@@ -5,6 +5,8 @@
 
 #include <imgui.h>
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +32,8 @@ TEST(ImGuiScissorTest, ClipRectanglesTurnIntoBottomUpScissors) {
       {"EmptyWidth", {10, 20, 10, 70}, 1200, false, {}},
       {"InvertedX", {110, 20, 10, 70}, 1200, false, {}},
       {"InvertedY", {10, 70, 110, 20}, 1200, false, {}},
+      {"FarOff", {0, 0, 1e20f, 1e20f}, 1200, true, {0, INT32_MIN, INT32_MAX, INT32_MAX}},
+      {"NotANumber", {0, 0, NAN, 70}, 1200, false, {}},
   };
   for (const ScissorCase& c : cases) {
     SCOPED_TRACE(c.name);
