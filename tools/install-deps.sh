@@ -7,6 +7,8 @@ packages=(
   libxbyak-dev libcapstone-dev libbenchmark-dev
   binutils-powerpc64-linux-gnu
   python3 qemu-user
+  libx11-dev libgl-dev libgl1-mesa-dri libglew-dev libimgui-dev xvfb
+  libstb-dev fonts-dejavu-core xdotool
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,8 @@
 #include <gflags/gflags.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -198,6 +200,50 @@ TEST_F(LogSinkTest, FatalExitWritesOutTheLogBeforeTheProcessEnds) {
   ASSERT_GE(text.size(), last.size());
   EXPECT_EQ(text.substr(text.size() - last.size()), last);
   EXPECT_NE(text.find("X> "), std::string::npos);
+}
+
+void ShowFatalToStandardError(const char* text) { std::fprintf(stderr, "handler saw: %s\n", text); }
+
+// A console (a terminal on standard error) gets the fatal text itself, and a
+// set handler is not shown it; without one the handler is.
+TEST_F(LogSinkTest, FatalTextGoesToTheConsoleOrElseToTheHandler) {
+  for (const bool terminal : {true, false}) {
+    SCOPED_TRACE(terminal ? "terminal" : "pipe");
+    int reader = -1, writer = -1;
+    if (terminal) {
+      reader = posix_openpt(O_RDWR | O_NOCTTY);
+      ASSERT_GE(reader, 0);
+      ASSERT_EQ(grantpt(reader), 0);
+      ASSERT_EQ(unlockpt(reader), 0);
+      writer = open(ptsname(reader), O_RDWR | O_NOCTTY);
+    } else {
+      int fds[2];
+      ASSERT_EQ(pipe(fds), 0);
+      reader = fds[0];
+      writer = fds[1];
+    }
+    ASSERT_GE(writer, 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      dup2(writer, STDERR_FILENO);
+      AttachParentConsole();
+      StartSink();
+      SetFatalMessageHandler(ShowFatalToStandardError);
+      FatalExit("lost the %s", "device");
+    }
+    close(writer);
+    std::string err;
+    char buffer[256];
+    // A terminal answers an error instead of the end once the child is gone.
+    for (ssize_t n; (n = read(reader, buffer, sizeof(buffer))) > 0;) err.append(buffer, size_t(n));
+    close(reader);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    EXPECT_NE(err.find("lost the device"), std::string::npos) << err;
+    EXPECT_EQ(err.find("handler saw"), terminal ? std::string::npos : 0u) << err;
+    EXPECT_NE(ReadFile(path_).find("X> "), std::string::npos);
+  }
 }
 
 TEST_F(LogSinkTest, UnopenableFileFallsBackToStandardError) {

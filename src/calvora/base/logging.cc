@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -91,8 +92,13 @@ void FatalExit(const char* format, ...) {
   auto [text, length] = FormatRecord(format, args);
   va_end(args);
   Emit(LogLevel::Fatal, text, length);
-  FatalMessageHandler handler = g_fatal_handler.load();
-  if (handler && !IsConsoleAttached()) handler(text);
+  if (IsConsoleAttached()) {
+    // The console is where its user looks; before a sink the record is
+    // already there.
+    if (g_sink.load(std::memory_order_acquire)) std::fprintf(stderr, "%.*s\n", int(length), text);
+  } else if (FatalMessageHandler handler = g_fatal_handler.load()) {
+    handler(text);
+  }
   if (FileLogSink* sink = g_sink.load(std::memory_order_acquire)) {
     // Bounded: a wedged writer must not keep the process alive.
     sink->Flush(std::chrono::seconds(2));

@@ -18,9 +18,9 @@ enum class LogLevel : char {
 void LogPrintf(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Logs at level X, writes out what the log holds, and ends the process with
-// exit code 1. When no console is attached (see AttachParentConsole) and a
-// handler is set, the handler is shown the text first and may block (a
-// windowed program's message box).
+// exit code 1. When a console is attached (see AttachParentConsole) the text
+// also goes to standard error; otherwise a handler, when set, is shown the
+// text first and may block (a windowed program's message box).
 [[noreturn]] void FatalExit(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 using FatalMessageHandler = void (*)(const char* text);

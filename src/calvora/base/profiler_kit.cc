@@ -1,6 +1,7 @@
 #include "calvora/base/profiler_kit.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -18,6 +19,24 @@ struct Group {
 
 namespace {
 
+// A thread's log never holds more than this many events per frame.
+constexpr size_t kMaxEventsPerFrame = 1 << 16;
+
+struct Event {
+  Scope* scope;
+  uint64_t tick;
+  bool enter;
+};
+
+struct ThreadLog {
+  std::string name;
+  std::mutex mutex;  // the owning thread against Flip
+  std::vector<Event> events;
+  std::vector<Span> last_spans;
+};
+
+thread_local ThreadLog* t_thread_log = nullptr;
+
 struct Kit {
   std::mutex mutex;
   std::deque<Group> groups;
@@ -25,9 +44,17 @@ struct Kit {
   std::atomic<bool> enable_all{true};
   std::atomic<bool> running{false};
   std::atomic<bool> paused{false};
+  std::atomic<bool> pause_requested{false};
   std::atomic<int> display_mode{0};
   uint32_t timer_columns = 0;
   DisplayOptions display_options;
+  std::deque<ThreadLog> threads;
+  // Recorded frames; the rings are indexed by it.
+  uint64_t frame_index = 0;
+  uint64_t last_flip = 0;
+  std::array<uint64_t, kHistoryFrames> frame_history{};
+  uint64_t last_frame_start = 0;
+  uint64_t last_frame_end = 0;
 };
 
 Kit& GetKit() {
@@ -42,6 +69,40 @@ Group* FindOrAddGroupLocked(Kit& kit, const std::string& name) {
   Group& group = kit.groups.emplace_back();
   group.name = name;
   return &group;
+}
+
+void Capture(Scope* scope, uint64_t tick, bool enter) {
+  ThreadLog* log = t_thread_log;
+  if (!log) return;
+  std::lock_guard<std::mutex> lock(log->mutex);
+  if (log->events.size() < kMaxEventsPerFrame) log->events.push_back(Event{scope, tick, enter});
+}
+
+// Pairs a frame's enters and leaves; a leave whose enter came before the
+// capture is dropped, a scope still open ends with the frame.
+std::vector<Span> PairEvents(const std::vector<Event>& events, uint64_t frame_end) {
+  std::vector<Span> spans;
+  std::vector<const Event*> open;
+  for (const Event& event : events) {
+    if (event.enter) {
+      open.push_back(&event);
+    } else if (!open.empty() && open.back()->scope == event.scope) {
+      spans.push_back(Span{event.scope, open.back()->tick, event.tick, int(open.size()) - 1});
+      open.pop_back();
+    }
+  }
+  while (!open.empty()) {
+    spans.push_back(Span{open.back()->scope, open.back()->tick, frame_end, int(open.size()) - 1});
+    open.pop_back();
+  }
+  return spans;
+}
+
+template <typename T>
+std::array<T, kHistoryFrames> OldestFirst(const std::array<T, kHistoryFrames>& ring, uint64_t index) {
+  std::array<T, kHistoryFrames> out;
+  for (int i = 0; i < kHistoryFrames; ++i) out[i] = ring[(index + i) % kHistoryFrames];
+  return out;
 }
 
 }  // namespace
@@ -66,7 +127,9 @@ uint64_t Enter(Scope* scope) {
     return 0;
   }
   uint64_t now = HostCounter();
-  return now ? now : 1;
+  if (!now) now = 1;
+  if (kit.display_mode.load(std::memory_order_relaxed)) Capture(scope, now, true);
+  return now;
 }
 
 void Leave(Scope* scope, uint64_t start) {
@@ -74,6 +137,21 @@ void Leave(Scope* scope, uint64_t start) {
   uint64_t now = HostCounter();
   scope->frame_ticks.fetch_add(now > start ? now - start : 0, std::memory_order_relaxed);
   scope->frame_calls.fetch_add(1, std::memory_order_relaxed);
+  if (GetKit().display_mode.load(std::memory_order_relaxed)) Capture(scope, now, false);
+}
+
+void RegisterThread(const char* name) {
+  Kit& kit = GetKit();
+  std::lock_guard<std::mutex> lock(kit.mutex);
+  for (auto& log : kit.threads) {
+    if (log.name == name) {
+      t_thread_log = &log;
+      return;
+    }
+  }
+  ThreadLog& log = kit.threads.emplace_back();
+  log.name = name;
+  t_thread_log = &log;
 }
 
 void SetEnableAllGroups(bool enable) { GetKit().enable_all = enable; }
@@ -130,13 +208,16 @@ bool IsRunning() { return GetKit().running; }
 
 void SetDisplayMode(int mode) { GetKit().display_mode = mode & 3; }
 int DisplayMode() { return GetKit().display_mode; }
-void TogglePause() { GetKit().paused = !GetKit().paused; }
+void TogglePause() { GetKit().pause_requested = !GetKit().pause_requested; }
 bool IsPaused() { return GetKit().paused; }
 
 void Flip() {
   Kit& kit = GetKit();
   std::lock_guard<std::mutex> lock(kit.mutex);
+  const uint64_t now = HostCounter();
+  if (kit.pause_requested.exchange(false)) kit.paused = !kit.paused;
   const bool paused = kit.paused;
+  const size_t slot = kit.frame_index % kHistoryFrames;
   for (auto& scope : kit.scopes) {
     uint64_t ticks = scope.frame_ticks.exchange(0, std::memory_order_relaxed);
     uint64_t calls = scope.frame_calls.exchange(0, std::memory_order_relaxed);
@@ -146,7 +227,39 @@ void Flip() {
     scope.total_ticks += ticks;
     scope.total_calls += calls;
     ++scope.frames;
+    scope.history[slot] = ticks;
   }
+  for (auto& log : kit.threads) {
+    std::lock_guard<std::mutex> log_lock(log.mutex);
+    if (!paused) log.last_spans = PairEvents(log.events, now);
+    log.events.clear();
+  }
+  if (!paused) {
+    kit.frame_history[slot] = kit.last_flip && now > kit.last_flip ? now - kit.last_flip : 0;
+    kit.last_frame_start = kit.last_flip ? kit.last_flip : now;
+    kit.last_frame_end = now;
+    ++kit.frame_index;
+  }
+  kit.last_flip = now;
+}
+
+std::array<uint64_t, kHistoryFrames> FrameHistory() {
+  Kit& kit = GetKit();
+  std::lock_guard<std::mutex> lock(kit.mutex);
+  return OldestFirst(kit.frame_history, kit.frame_index);
+}
+
+Frame LastFrame() {
+  Kit& kit = GetKit();
+  std::lock_guard<std::mutex> lock(kit.mutex);
+  Frame frame;
+  frame.start = kit.last_frame_start;
+  frame.end = kit.last_frame_end;
+  for (auto& log : kit.threads) {
+    std::lock_guard<std::mutex> log_lock(log.mutex);
+    frame.threads.push_back(ThreadFrame{log.name, log.last_spans});
+  }
+  return frame;
 }
 
 std::vector<ScopeTimings> Snapshot() {
@@ -155,10 +268,12 @@ std::vector<ScopeTimings> Snapshot() {
   std::vector<ScopeTimings> out;
   out.reserve(kit.scopes.size());
   for (auto& scope : kit.scopes) {
-    out.push_back(ScopeTimings{scope.category, scope.name, scope.color, scope.last_frame_ticks,
-                               scope.max_frame_ticks, scope.total_ticks, scope.total_calls,
-                               scope.frames,
-                               scope.frames ? double(scope.total_ticks) / double(scope.frames) : 0.0});
+    out.push_back(ScopeTimings{&scope, scope.category, scope.name, scope.color,
+                               scope.last_frame_ticks, scope.max_frame_ticks, scope.total_ticks,
+                               scope.total_calls, scope.frames,
+                               scope.frames ? double(scope.total_ticks) / double(scope.frames) : 0.0,
+                               *std::max_element(scope.history.begin(), scope.history.end()),
+                               OldestFirst(scope.history, kit.frame_index)});
   }
   return out;
 }

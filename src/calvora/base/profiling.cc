@@ -5,6 +5,9 @@
 DEFINE_bool(show_profiler, false, "Show the profiler display at start-up.");
 
 namespace cvr {
+namespace {
+void (*g_display_shutdown_hook)() = nullptr;
+}  // namespace
 
 uint32_t ProfilerColorForName(const char* name) {
   uint64_t hash = 0xCBF29CE484222325ull;
@@ -33,9 +36,12 @@ void Profiler::Initialize() {
 
 void Profiler::Shutdown() {
   profiler_kit::DumpTimersToLog();
+  if (g_display_shutdown_hook) g_display_shutdown_hook();
   profiler_kit::SetDisplayMode(0);
   profiler_kit::Stop();
 }
+
+void Profiler::set_display_shutdown_hook(void (*hook)()) { g_display_shutdown_hook = hook; }
 
 void Profiler::Flip() { profiler_kit::Flip(); }
 bool Profiler::is_enabled() { return profiler_kit::IsRunning(); }

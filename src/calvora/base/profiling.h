@@ -6,6 +6,10 @@
 
 namespace cvr {
 
+namespace ui {
+class Window;
+}  // namespace ui
+
 // A scope's colour, 0xRRGGBB: the low 24 bits of the 64-bit FNV-1a hash of
 // the name's bytes.
 uint32_t ProfilerColorForName(const char* name);
@@ -17,8 +21,18 @@ class Profiler {
   // its timers view when flag show_profiler is set. Until then scopes cost a
   // load and a branch.
   static void Initialize();
-  // Writes the timer table to the log and stops recording.
+  // Writes the timer table to the log, drops the display (through the hook
+  // the ui library sets) and stops recording.
   static void Shutdown();
+  // Defined in the ui library, on the window's loop thread: draws the kit
+  // over the window after each paint and feeds it the window's input while
+  // shown. A null window does nothing.
+  static void AttachWindow(ui::Window* window);
+  // Defined in the ui library: flips the kit's frame and draws it over the
+  // attached window.
+  static void Present();
+  // What Shutdown calls to drop the display; null for none.
+  static void set_display_shutdown_hook(void (*hook)());
   // Ends one frame of timings.
   static void Flip();
   static bool is_enabled();
@@ -27,6 +41,7 @@ class Profiler {
   static int display_mode();
   static void set_display_mode(int mode);
   static void ToggleDisplay();
+  // Taken at the next flip.
   static void TogglePause();
 };
 

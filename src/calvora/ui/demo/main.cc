@@ -1,0 +1,6 @@
+#include "calvora/base/main.h"
+
+int main() {
+  AttachParentConsole();
+  return ProgramMain();
+}

@@ -1,0 +1,64 @@
+#include "vlq/check_box.h"
+
+#include "vlq/event.h"
+#include "vlq/widget_inflater.h"
+
+namespace vlq::elements::parts {
+
+BaseRadioCheckBox::BaseRadioCheckBox() {
+  SetFocusable(true);
+  SetClickByKey(true);
+}
+
+void BaseRadioCheckBox::SetValue(int value) {
+  if (value == value_) return;
+  value_ = value;
+  SetState(ElementState::Selected, value != 0);
+  Event changed(EventType::Changed);
+  DispatchEvent(this, changed);
+  if (value != 0 && GetGroupId() != NameId()) UpdateGroup(this);
+}
+
+PreferredSize BaseRadioCheckBox::ComputePreferredSize(const SizeConstraints& constraints) {
+  PreferredSize size = Element::ComputePreferredSize(constraints);
+  size.min_w = size.max_w = size.pref_w;
+  size.min_h = size.max_h = size.pref_h;
+  return size;
+}
+
+bool BaseRadioCheckBox::OnEvent(const Event& event) {
+  if (event.type == EventType::Click && event.target == this &&
+      (GetGroupId() == NameId() || GetValue() == 0)) {
+    SetValue(!GetValue());
+  }
+  return Element::OnEvent(event);
+}
+
+void BaseRadioCheckBox::UpdateGroup(Element* element) {
+  Element* root = element;
+  while (root && !root->GetFlag(Element::kFlagGroupRoot)) root = root->GetParent();
+  if (!root) {
+    root = element;
+    while (root->GetParent()) root = root->GetParent();
+  }
+  const NameId group = element->GetGroupId();
+  // Pre-order walk of the group root's subtree.
+  for (Element* e = root; e;) {
+    if (e != element && e->GetGroupId() == group) e->SetValue(0);
+    if (Element* child = e->GetFirstChild()) {
+      e = child;
+      continue;
+    }
+    while (e != root && !e->GetNextSibling()) e = e->GetParent();
+    e = e == root ? nullptr : e->GetNextSibling();
+  }
+}
+
+}  // namespace vlq::elements::parts
+
+namespace vlq::elements {
+
+void CheckBox::RegisterInflater() { RegisterWidgetInflater<CheckBox>("CheckBox", ValueType::Int, false); }
+void RadioButton::RegisterInflater() { RegisterWidgetInflater<RadioButton>("RadioButton", ValueType::Int, false); }
+
+}  // namespace vlq::elements

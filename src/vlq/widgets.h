@@ -1,0 +1,23 @@
+#pragma once
+
+// Every widget class of vlq::elements.
+#include "vlq/box.h"
+#include "vlq/button.h"
+#include "vlq/check_box.h"
+#include "vlq/drop_down_button.h"
+#include "vlq/form.h"
+#include "vlq/image_box.h"
+#include "vlq/label.h"
+#include "vlq/layout_box.h"
+#include "vlq/list_box.h"
+#include "vlq/menu_form.h"
+#include "vlq/popup_form.h"
+#include "vlq/progress_spinner.h"
+#include "vlq/scroll_bar.h"
+#include "vlq/slider.h"
+#include "vlq/spin_box.h"
+#include "vlq/scroll_container.h"
+#include "vlq/split_container.h"
+#include "vlq/tab_container.h"
+#include "vlq/text_box.h"
+#include "vlq/toggle_container.h"
