@@ -21,7 +21,7 @@ enum class FunctionRole : uint32_t {
 // The word of debug options passed with every translation.
 using TranslationFlags = uint32_t;
 
-// Host routines that generated code calls keep the Windows x64 convention.
+// Host routines that generated code calls keep the ms_abi convention (arguments in rcx, rdx, r8, r9).
 using BuiltinHandler = __attribute__((ms_abi)) void (*)(GuestContext* context, void* arg0,
                                                         void* arg1);
 using ExternHandler = __attribute__((ms_abi)) void (*)(GuestContext* context, uint64_t argument);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "calvora/cpu/frontend/ppc_instr.h"
+#include "calvora/cpu/hir/opcodes.h"
 
 namespace cvr::cpu::hir {
 class HIRValue;
@@ -12,6 +13,17 @@ class HIRValue;
 namespace cvr::cpu::frontend {
 
 class PPCHIRBuilder;
+
+// Short names the emitters share for value types and arithmetic flags.
+inline constexpr hir::HIRTypeCode kI8 = hir::HIRTypeCode::I8;
+inline constexpr hir::HIRTypeCode kI16 = hir::HIRTypeCode::I16;
+inline constexpr hir::HIRTypeCode kI32 = hir::HIRTypeCode::I32;
+inline constexpr hir::HIRTypeCode kI64 = hir::HIRTypeCode::I64;
+inline constexpr hir::HIRTypeCode kF32 = hir::HIRTypeCode::F32;
+inline constexpr hir::HIRTypeCode kF64 = hir::HIRTypeCode::F64;
+inline constexpr hir::HIRTypeCode kV128 = hir::HIRTypeCode::V128;
+inline constexpr uint16_t kUnsigned = hir::kHIRArithmeticUnsigned;
+inline constexpr uint16_t kSaturate = hir::kHIRArithmeticSaturate;
 
 // Bind the emitters of one instruction group to their records. The
 // translation service runs them once per process, in this order; a later

@@ -22,15 +22,6 @@ using hir::HIRRoundingMode;
 using hir::HIRTypeCode;
 using hir::HIRValue;
 
-constexpr HIRTypeCode kI8 = HIRTypeCode::I8;
-constexpr HIRTypeCode kI16 = HIRTypeCode::I16;
-constexpr HIRTypeCode kI32 = HIRTypeCode::I32;
-constexpr HIRTypeCode kF32 = HIRTypeCode::F32;
-constexpr HIRTypeCode kV128 = HIRTypeCode::V128;
-
-constexpr uint16_t kUnsigned = hir::kHIRArithmeticUnsigned;
-constexpr uint16_t kSaturate = hir::kHIRArithmeticSaturate;
-
 // Register numbers of one instruction. The load and store forms keep rA and
 // rB in a and b.
 struct VectorFields {

@@ -14,12 +14,6 @@ using hir::HIROpcode;
 using hir::HIRTypeCode;
 using hir::HIRValue;
 
-constexpr HIRTypeCode kI8 = HIRTypeCode::I8;
-constexpr HIRTypeCode kI16 = HIRTypeCode::I16;
-constexpr HIRTypeCode kI32 = HIRTypeCode::I32;
-constexpr HIRTypeCode kI64 = HIRTypeCode::I64;
-constexpr uint16_t kUnsigned = hir::kHIRArithmeticUnsigned;
-
 HIRValue* LoadCA(PPCHIRBuilder& f) { return f.LoadContext(ppc_context::kCA, kI8); }
 HIRValue* Low32(PPCHIRBuilder& f, HIRValue* v) { return f.Truncate(v, kI32); }
 HIRValue* Const64(PPCHIRBuilder& f, uint64_t v) { return f.LoadConstantUint64(v); }
@@ -69,11 +63,20 @@ int InstrEmit_addx(PPCHIRBuilder& f, PPCDecodedInstruction& i) {
   return 0;
 }
 
+// rD = a + b, or b - a, with the 32-bit carry of that sum in CA.
+int EmitAddCarrying(PPCHIRBuilder& f, uint32_t code, HIRValue* a, HIRValue* b, bool record) {
+  HIRValue* v = f.Add(a, b);
+  return WriteResultAndCarry(f, code, v, CarryOfAdd32(f, a, b), record);
+}
+int EmitSubtractCarrying(PPCHIRBuilder& f, uint32_t code, HIRValue* a, HIRValue* b, bool record) {
+  HIRValue* v = f.Sub(b, a);
+  return WriteResultAndCarry(f, code, v, CarryOfSubtract32(f, b, a), record);
+}
+
 int InstrEmit_addcx(PPCHIRBuilder& f, PPCDecodedInstruction& i) {
   HIRValue* a = LoadGPR(f, fields::RA(i.code));
   HIRValue* b = LoadGPR(f, fields::RB(i.code));
-  HIRValue* v = f.Add(a, b);
-  return WriteResultAndCarry(f, i.code, v, CarryOfAdd32(f, a, b), fields::Rc(i.code));
+  return EmitAddCarrying(f, i.code, a, b, fields::Rc(i.code));
 }
 
 // rD = a + b + CA with the 32-bit carry of that sum.
@@ -121,8 +124,7 @@ int InstrEmit_addis(PPCHIRBuilder& f, PPCDecodedInstruction& i) {
 int EmitAddImmediateCarrying(PPCHIRBuilder& f, PPCDecodedInstruction& i, bool record) {
   HIRValue* a = LoadGPR(f, fields::RA(i.code));
   HIRValue* imm = Simm64(f, i.code);
-  HIRValue* v = f.Add(a, imm);
-  return WriteResultAndCarry(f, i.code, v, CarryOfAdd32(f, a, imm), record);
+  return EmitAddCarrying(f, i.code, a, imm, record);
 }
 int InstrEmit_addic(PPCHIRBuilder& f, PPCDecodedInstruction& i) {
   return EmitAddImmediateCarrying(f, i, false);
@@ -140,15 +142,13 @@ int InstrEmit_subfx(PPCHIRBuilder& f, PPCDecodedInstruction& i) {
 int InstrEmit_subfcx(PPCHIRBuilder& f, PPCDecodedInstruction& i) {
   HIRValue* a = LoadGPR(f, fields::RA(i.code));
   HIRValue* b = LoadGPR(f, fields::RB(i.code));
-  HIRValue* v = f.Sub(b, a);
-  return WriteResultAndCarry(f, i.code, v, CarryOfSubtract32(f, b, a), fields::Rc(i.code));
+  return EmitSubtractCarrying(f, i.code, a, b, fields::Rc(i.code));
 }
 
 int InstrEmit_subficx(PPCHIRBuilder& f, PPCDecodedInstruction& i) {
   HIRValue* a = LoadGPR(f, fields::RA(i.code));
   HIRValue* imm = Simm64(f, i.code);
-  HIRValue* v = f.Sub(imm, a);
-  return WriteResultAndCarry(f, i.code, v, CarryOfSubtract32(f, imm, a), false);
+  return EmitSubtractCarrying(f, i.code, a, imm, false);
 }
 
 int InstrEmit_negx(PPCHIRBuilder& f, PPCDecodedInstruction& i) {

@@ -17,10 +17,6 @@ using hir::HIRLabel;
 using hir::HIRTypeCode;
 using hir::HIRValue;
 
-constexpr HIRTypeCode kI8 = HIRTypeCode::I8;
-constexpr HIRTypeCode kI32 = HIRTypeCode::I32;
-constexpr HIRTypeCode kI64 = HIRTypeCode::I64;
-
 constexpr uint16_t kCallTail = 2;
 constexpr uint16_t kCallReturnCheck = 4;
 

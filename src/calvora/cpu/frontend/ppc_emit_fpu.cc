@@ -17,11 +17,6 @@ using hir::HIRRoundingMode;
 using hir::HIRTypeCode;
 using hir::HIRValue;
 
-constexpr HIRTypeCode kI32 = HIRTypeCode::I32;
-constexpr HIRTypeCode kI64 = HIRTypeCode::I64;
-constexpr HIRTypeCode kF32 = HIRTypeCode::F32;
-constexpr HIRTypeCode kF64 = HIRTypeCode::F64;
-
 HIRValue* LoadFPR(PPCHIRBuilder& f, uint32_t n) {
   return f.LoadContext(ppc_context::FPR(n), kF64);
 }

@@ -15,13 +15,6 @@ using hir::HIRRoundingMode;
 using hir::HIRTypeCode;
 using hir::HIRValue;
 
-constexpr HIRTypeCode kI8 = HIRTypeCode::I8;
-constexpr HIRTypeCode kI16 = HIRTypeCode::I16;
-constexpr HIRTypeCode kI32 = HIRTypeCode::I32;
-constexpr HIRTypeCode kI64 = HIRTypeCode::I64;
-constexpr HIRTypeCode kF32 = HIRTypeCode::F32;
-constexpr HIRTypeCode kF64 = HIRTypeCode::F64;
-
 enum class Addr { Idx, Disp, DispDS, Upd, UpdDS, UpdIdx };
 
 constexpr bool IsUpdate(Addr a) { return a == Addr::Upd || a == Addr::UpdDS || a == Addr::UpdIdx; }

@@ -67,7 +67,7 @@ struct StackFrameLayout {
   static constexpr uint32_t kLocals = 104;
 };
 
-// Host routines generated code calls keep the Windows x64 convention.
+// Host routines generated code calls keep the ms_abi convention (arguments in rcx, rdx, r8, r9).
 // Through CallHostThunk: (context, r8, r9, r10).
 using HostCallFn = __attribute__((ms_abi))
 uint64_t (*)(void* context, void* arg0, void* arg1, void* arg2);

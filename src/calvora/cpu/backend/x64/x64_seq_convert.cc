@@ -30,26 +30,22 @@ bool CastBody(X64Emitter& e, const VI& i) {
   return true;
 }
 
-template <typename VI>
-bool ZeroExtendBody(X64Emitter& e, const VI& i) {
+// 32 to 64 bits has its own instructions: a 32-bit mov clears the high half,
+// movsxd fills it with the sign.
+template <bool kSigned, typename VI>
+bool ExtendBody(X64Emitter& e, const VI& i) {
   using D = typename VI::DestType;
   using S = typename VI::Src1Type;
   if constexpr (std::is_same_v<D, I64Op> && std::is_same_v<S, I32Op>) {
-    e.mov(R32(i.dest.reg), i.src1.reg);
+    if constexpr (kSigned) {
+      e.movsxd(i.dest.reg, i.src1.reg);
+    } else {
+      e.mov(R32(i.dest.reg), i.src1.reg);
+    }
+  } else if constexpr (kSigned) {
+    e.movsx(i.dest.reg, i.src1.reg);
   } else {
     e.movzx(i.dest.reg, i.src1.reg);
-  }
-  return true;
-}
-
-template <typename VI>
-bool SignExtendBody(X64Emitter& e, const VI& i) {
-  using D = typename VI::DestType;
-  using S = typename VI::Src1Type;
-  if constexpr (std::is_same_v<D, I64Op> && std::is_same_v<S, I32Op>) {
-    e.movsxd(i.dest.reg, i.src1.reg);
-  } else {
-    e.movsx(i.dest.reg, i.src1.reg);
   }
   return true;
 }
@@ -247,18 +243,18 @@ void BindConvertSequences(SequenceBinder& binder) {
   binder.Bind(HIROpcode::Cast, &CastBody<VariantInstr<I64Op, F64Op>>);
   binder.Bind(HIROpcode::Cast, &CastBody<VariantInstr<F32Op, I32Op>>);
   binder.Bind(HIROpcode::Cast, &CastBody<VariantInstr<F64Op, I64Op>>);
-  binder.Bind(HIROpcode::ZeroExtend, &ZeroExtendBody<VariantInstr<I16Op, I8Op>>);
-  binder.Bind(HIROpcode::ZeroExtend, &ZeroExtendBody<VariantInstr<I32Op, I8Op>>);
-  binder.Bind(HIROpcode::ZeroExtend, &ZeroExtendBody<VariantInstr<I64Op, I8Op>>);
-  binder.Bind(HIROpcode::ZeroExtend, &ZeroExtendBody<VariantInstr<I32Op, I16Op>>);
-  binder.Bind(HIROpcode::ZeroExtend, &ZeroExtendBody<VariantInstr<I64Op, I16Op>>);
-  binder.Bind(HIROpcode::ZeroExtend, &ZeroExtendBody<VariantInstr<I64Op, I32Op>>);
-  binder.Bind(HIROpcode::SignExtend, &SignExtendBody<VariantInstr<I16Op, I8Op>>);
-  binder.Bind(HIROpcode::SignExtend, &SignExtendBody<VariantInstr<I32Op, I8Op>>);
-  binder.Bind(HIROpcode::SignExtend, &SignExtendBody<VariantInstr<I64Op, I8Op>>);
-  binder.Bind(HIROpcode::SignExtend, &SignExtendBody<VariantInstr<I32Op, I16Op>>);
-  binder.Bind(HIROpcode::SignExtend, &SignExtendBody<VariantInstr<I64Op, I16Op>>);
-  binder.Bind(HIROpcode::SignExtend, &SignExtendBody<VariantInstr<I64Op, I32Op>>);
+  binder.Bind(HIROpcode::ZeroExtend, &ExtendBody<false, VariantInstr<I16Op, I8Op>>);
+  binder.Bind(HIROpcode::ZeroExtend, &ExtendBody<false, VariantInstr<I32Op, I8Op>>);
+  binder.Bind(HIROpcode::ZeroExtend, &ExtendBody<false, VariantInstr<I64Op, I8Op>>);
+  binder.Bind(HIROpcode::ZeroExtend, &ExtendBody<false, VariantInstr<I32Op, I16Op>>);
+  binder.Bind(HIROpcode::ZeroExtend, &ExtendBody<false, VariantInstr<I64Op, I16Op>>);
+  binder.Bind(HIROpcode::ZeroExtend, &ExtendBody<false, VariantInstr<I64Op, I32Op>>);
+  binder.Bind(HIROpcode::SignExtend, &ExtendBody<true, VariantInstr<I16Op, I8Op>>);
+  binder.Bind(HIROpcode::SignExtend, &ExtendBody<true, VariantInstr<I32Op, I8Op>>);
+  binder.Bind(HIROpcode::SignExtend, &ExtendBody<true, VariantInstr<I64Op, I8Op>>);
+  binder.Bind(HIROpcode::SignExtend, &ExtendBody<true, VariantInstr<I32Op, I16Op>>);
+  binder.Bind(HIROpcode::SignExtend, &ExtendBody<true, VariantInstr<I64Op, I16Op>>);
+  binder.Bind(HIROpcode::SignExtend, &ExtendBody<true, VariantInstr<I64Op, I32Op>>);
   binder.Bind(HIROpcode::Truncate, &TruncateBody<VariantInstr<I8Op, I16Op>>);
   binder.Bind(HIROpcode::Truncate, &TruncateBody<VariantInstr<I8Op, I32Op>>);
   binder.Bind(HIROpcode::Truncate, &TruncateBody<VariantInstr<I8Op, I64Op>>);
