@@ -93,12 +93,14 @@ PreferredSize Button::ComputeContentSize(const SizeConstraints&) {
 
 void Button::OnMessageReceived(Message* message) {
   if (message->id != kAutoClick) return;
+  WeakElementPointer self(this);
   if (!cancel_click && HitTest(pointer_move_x, pointer_move_y) != HitStatus::NoHit && captured_element) {
     Event click(EventType::Click, pointer_move_x, pointer_move_y, kModifierNone, true);
     click.count = 1;
     DispatchEvent(captured_element, click);
   }
-  PostMessageDelayed(kAutoClick, nullptr, kRepeatMs);
+  // A click handler may have deleted the button; its repeat ends with it.
+  if (self.Get()) PostMessageDelayed(kAutoClick, nullptr, kRepeatMs);
 }
 
 void Button::RegisterInflater() { RegisterWidgetInflater<Button>("Button", ValueType::Null, true); }
