@@ -306,27 +306,33 @@ class OwnsHandlers : public TestElement {
   EventHandlerGroup handlers{this};
 };
 
-TEST_F(ElementInputTest, HandlerDeletingItsOwnerEndsTheWalk) {
-  for (bool group_is_member : {true, false}) {
+TEST_F(ElementInputTest, HandlersDeletingOwnerOrTargetEndSafely) {
+  enum Deleted { kOwnerWithMemberGroup, kOwnerWithLooseGroup, kTarget };
+  for (Deleted deleted : {kOwnerWithMemberGroup, kOwnerWithLooseGroup, kTarget}) {
     auto* owner = new OwnsHandlers(&log, "owner");
     root.AddChild(owner);
-    auto* loose = group_is_member ? nullptr : new EventHandlerGroup(owner);
-    EventHandlerGroup& group = group_is_member ? owner->handlers : *loose;
+    TestElement* target = Add(owner, "target", {0, 0, 5, 5});
+    auto* loose = deleted == kOwnerWithLooseGroup ? new EventHandlerGroup(owner) : nullptr;
+    EventHandlerGroup& group = loose ? *loose : owner->handlers;
     int later_calls = 0;
     NameId id("x");
+    target->SetId(id);
     group.Listen(EventType::Click, EventHandlerGroup::Filter::Any, nullptr, NameId(), [&](const Event&) {
-      delete owner;
+      if (deleted == kTarget)
+        delete target;
+      else
+        delete owner;
       return false;
     });
     group.Listen(EventType::Click, EventHandlerGroup::Filter::TargetId, nullptr, id, [&](const Event&) {
       ++later_calls;
       return true;
     });
-    owner->SetId(id);
     Event click(EventType::Click);
-    Element::DispatchEvent(owner, click);
-    EXPECT_EQ(later_calls, 0);
+    Element::DispatchEvent(target, click);
+    EXPECT_EQ(later_calls, 0) << deleted;
     delete loose;
+    if (deleted == kTarget) delete owner;
   }
 }
 

@@ -117,15 +117,18 @@ void EventHandlerGroup::Listen(EventType type, Filter filter, Element* target, N
 
 bool EventHandlerGroup::Handle(const Event& event) {
   // A handler may delete the owner and with it this group (a member of the
-  // owner) or the event's target: the walk ends there, as handled.
+  // owner): the walk ends there, as handled. It may also delete the target,
+  // which id filters then no longer match.
   bool destroyed = false;
   bool* outer = destroyed_;
   destroyed_ = &destroyed;
+  bool had_owner = owner_.Get() != nullptr;
+  WeakElementPointer target(event.target);
   bool handled = false;
   for (size_t i = 0; i < entries_.size(); ++i) {
     const Entry& entry = entries_[i];
     if (entry.type != event.type) continue;
-    if (entry.filter == Filter::TargetId && (!event.target || event.target->GetId() != entry.id)) continue;
+    if (entry.filter == Filter::TargetId && (!target.Get() || target->GetId() != entry.id)) continue;
     if (entry.filter == Filter::Target && event.target != entry.target) continue;
     Handler handler = entry.handler;  // the handler may add entries
     handled = handler(event);
@@ -133,7 +136,7 @@ bool EventHandlerGroup::Handle(const Event& event) {
       if (outer) *outer = true;
       return true;
     }
-    if (handled || !owner_.Get()) {
+    if (handled || (had_owner && !owner_.Get())) {
       handled = true;
       break;
     }
