@@ -79,9 +79,11 @@ bool Element::DispatchEvent(Element* element, Event& event) {
     default:
       break;
   }
-  // Each handler may delete the element it runs on.
+  // Each handler may delete the element it runs on, or the target: those
+  // further up then see no target rather than a freed one.
   WeakElementPointer current(element);
   while (Element* e = current.Get()) {
+    event.target = guard.Get();
     if (e->OnEvent(event)) return true;
     if (!current.Get()) return false;
     current.Set(e->GetEventParent());

@@ -336,5 +336,37 @@ TEST_F(ElementInputTest, HandlersDeletingOwnerOrTargetEndSafely) {
   }
 }
 
+// Deletes the target of the clicks that bubble up to it, then declines them.
+class DeletesTarget : public TestElement {
+ public:
+  using TestElement::TestElement;
+  bool OnEvent(const Event& event) override {
+    if (event.target != this) delete event.target;
+    return false;
+  }
+};
+
+// Remembers the target it was shown.
+class SeesTarget : public TestElement {
+ public:
+  using TestElement::TestElement;
+  bool OnEvent(const Event& event) override {
+    seen = event.target;
+    return true;
+  }
+  Element* seen = this;
+};
+
+TEST_F(ElementInputTest, TargetDeletedWhileBubblingIsShownAsNone) {
+  auto* outer = new SeesTarget(&log, "outer");
+  root.AddChild(outer);
+  auto* middle = new DeletesTarget(&log, "middle");
+  outer->AddChild(middle);
+  TestElement* target = Add(middle, "target", {0, 0, 5, 5});
+  Event click(EventType::Click);
+  EXPECT_TRUE(Element::DispatchEvent(target, click));
+  EXPECT_EQ(outer->seen, nullptr);
+}
+
 }  // namespace
 }  // namespace vlq
