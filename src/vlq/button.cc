@@ -71,11 +71,13 @@ HitStatus Button::HitTest(int x, int y) {
 void Button::SetValue(int value) {
   if (value == GetValue()) return;
   SetState(ElementState::Pressed, value != 0);
+  WeakElementPointer self(this);
   if (toggle_mode_ || GetGroupId() != NameId()) {
     Event changed(EventType::Changed);
     DispatchEvent(this, changed);
   }
-  if (value != 0 && GetGroupId() != NameId()) parts::BaseRadioCheckBox::UpdateGroup(this);
+  // A handler of the changed event may have deleted the button.
+  if (self.Get() && value != 0 && GetGroupId() != NameId()) parts::BaseRadioCheckBox::UpdateGroup(this);
 }
 
 bool Button::OnEvent(const Event& event) {

@@ -1,5 +1,6 @@
 #include "vlq/check_box.h"
 
+#include "vlq/element_listener.h"
 #include "vlq/event.h"
 #include "vlq/widget_inflater.h"
 
@@ -14,9 +15,11 @@ void BaseRadioCheckBox::SetValue(int value) {
   if (value == value_) return;
   value_ = value;
   SetState(ElementState::Selected, value != 0);
+  WeakElementPointer self(this);
   Event changed(EventType::Changed);
   DispatchEvent(this, changed);
-  if (value != 0 && GetGroupId() != NameId()) UpdateGroup(this);
+  // A handler of the changed event may have deleted the element.
+  if (self.Get() && value != 0 && GetGroupId() != NameId()) UpdateGroup(this);
 }
 
 PreferredSize BaseRadioCheckBox::ComputePreferredSize(const SizeConstraints& constraints) {
@@ -29,7 +32,9 @@ PreferredSize BaseRadioCheckBox::ComputePreferredSize(const SizeConstraints& con
 bool BaseRadioCheckBox::OnEvent(const Event& event) {
   if (event.type == EventType::Click && event.target == this &&
       (GetGroupId() == NameId() || GetValue() == 0)) {
+    WeakElementPointer self(this);
     SetValue(!GetValue());
+    if (!self.Get()) return true;
   }
   return Element::OnEvent(event);
 }
