@@ -1,5 +1,7 @@
 #include "vlq/check_box.h"
 
+#include <list>
+
 #include "vlq/element_listener.h"
 #include "vlq/event.h"
 #include "vlq/widget_inflater.h"
@@ -47,15 +49,20 @@ void BaseRadioCheckBox::UpdateGroup(Element* element) {
     while (root->GetParent()) root = root->GetParent();
   }
   const NameId group = element->GetGroupId();
-  // Pre-order walk of the group root's subtree.
+  // Pre-order walk of the group root's subtree. The members are found
+  // first: handlers of their changed events may delete elements.
+  std::list<WeakElementPointer> members;
   for (Element* e = root; e;) {
-    if (e != element && e->GetGroupId() == group) e->SetValue(0);
+    if (e != element && e->GetGroupId() == group) members.emplace_back(e);
     if (Element* child = e->GetFirstChild()) {
       e = child;
       continue;
     }
     while (e != root && !e->GetNextSibling()) e = e->GetParent();
     e = e == root ? nullptr : e->GetNextSibling();
+  }
+  for (WeakElementPointer& member : members) {
+    if (Element* e = member.Get()) e->SetValue(0);
   }
 }
 

@@ -62,5 +62,39 @@ TEST(WidgetDeletionTest, ChangedHandlerMayDeleteTheWidget) {
   }
 }
 
+
+// Deletes whatever a group switches off once armed.
+class DeletesSwitchedOff : public Element {
+ public:
+  bool OnEvent(const Event& event) override {
+    if (!armed || event.type != EventType::Changed || !event.target || event.target->GetValue() != 0) {
+      return Element::OnEvent(event);
+    }
+    delete event.target;
+    ++deleted;
+    return true;
+  }
+  bool armed = false;
+  int deleted = 0;
+};
+
+TEST(WidgetDeletionTest, GroupWalkGoesOnPastAnElementItsHandlerDeleted) {
+  testing::WidgetWorld world;
+  auto* owner = new DeletesSwitchedOff;
+  world.root.AddChild(owner);
+  LoadLayout(owner,
+             "LayoutBox\n\tRadioButton: group-id: g, value: 1\n"
+             "RadioButton: group-id: g\n"
+             "RadioButton: group-id: g\n");
+  owner->armed = true;
+  Element* middle = owner->GetFirstChild()->GetNextSibling();
+  Element* last = owner->GetLastChild();
+  Send(last, EventType::Click);
+  EXPECT_EQ(owner->deleted, 1);
+  EXPECT_EQ(owner->GetFirstChild()->GetFirstChild(), nullptr) << "the one that was on is gone";
+  EXPECT_EQ(middle->GetValue(), 0);
+  EXPECT_EQ(last->GetValue(), 1);
+}
+
 }  // namespace
 }  // namespace vlq::elements
