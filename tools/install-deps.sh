@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libgflags-dev
-  libxbyak-dev libcapstone-dev
+  libxbyak-dev libcapstone-dev libbenchmark-dev
   binutils-powerpc64-linux-gnu
   python3 qemu-user
   libx11-dev libgl-dev libgl1-mesa-dri libglew-dev libimgui-dev xvfb

@@ -4,10 +4,17 @@
 
 namespace cvr::cpu {
 
-// The x64 backend is not built in yet.
+namespace backend::x64 {
+// Weak: defined only where the x64 backend is linked in; a weak reference
+// does not pull it into binaries without it.
+std::unique_ptr<Backend> CreateX64Backend(GuestCpu* cpu) __attribute__((weak));
+}  // namespace backend::x64
+
 std::unique_ptr<backend::Backend> CreateDefaultBackend(GuestCpu* cpu, const std::string& name) {
-  (void)cpu;
-  LogPrintf(LogLevel::Error, "GuestCpu::Prepare: no backend for cpu %s is built in yet",
+  if ((name == "x64" || name == "any") && backend::x64::CreateX64Backend) {
+    return backend::x64::CreateX64Backend(cpu);
+  }
+  LogPrintf(LogLevel::Error, "GuestCpu::Prepare: no backend for cpu %s is built in",
             name.c_str());
   return nullptr;
 }

@@ -85,7 +85,10 @@ void InstallHandlers() {
   struct sigaction action;
   std::memset(&action, 0, sizeof(action));
   action.sa_sigaction = OnSignal;
-  action.sa_flags = SA_SIGINFO;
+  // On the alternate stack, so that running out of stack is a fault like
+  // any other instead of the end of the process.
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  EnsureAltSignalStack();
   sigemptyset(&action.sa_mask);
   for (int i = 0; i < kSignalCount; ++i) {
     if (!g_chained[i]) sigaction(kSignals[i], &action, &g_previous[i]);

@@ -2,9 +2,14 @@
 
 #include <gflags/gflags.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "calvora/base/logging.h"
 #include "calvora/memory/global_lock.h"
@@ -44,6 +49,92 @@ void ScribbleIfAsked(void* host, uint64_t length, uint32_t host_protect) {
 
 }  // namespace
 
+namespace {
+
+// Tables given back, with every record written zeroed again, for the next
+// heap of the same size: the pages a fixture touched are then not faulted
+// in afresh for each one.
+struct TablePool {
+  static constexpr size_t kMaxKept = 16;
+  std::mutex mutex;
+  std::vector<std::pair<PageRecord*, size_t>> kept;  // records, count
+};
+
+TablePool& Pool() {
+  static auto* pool = new TablePool();
+  return *pool;
+}
+
+}  // namespace
+
+PageTable::~PageTable() { Free(); }
+
+PageRecord& PageTable::Mutable(size_t index) {
+  if (!written_.empty() && index >= written_.back().first && index <= written_.back().second) {
+    written_.back().second = std::max(written_.back().second, index + 1);
+  } else if (written_.size() < kMaxWrittenRuns) {
+    written_.emplace_back(index, index + 1);
+  } else {
+    // Too scattered to list: remember their span instead.
+    size_t low = index, high = index + 1;
+    for (const auto& run : written_) {
+      low = std::min(low, run.first);
+      high = std::max(high, run.second);
+    }
+    written_.assign(1, {low, high});
+  }
+  return records_[index];
+}
+
+void PageTable::Free() {
+  if (mapped_) {
+    for (const auto& [low, high] : written_) {
+      std::memset(static_cast<void*>(records_ + low), 0, (high - low) * sizeof(PageRecord));
+    }
+    TablePool& pool = Pool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    if (pool.kept.size() < TablePool::kMaxKept) {
+      pool.kept.emplace_back(records_, count_);
+    } else {
+      munmap(records_, count_ * sizeof(PageRecord));
+    }
+  } else {
+    delete[] records_;
+  }
+  records_ = nullptr;
+  count_ = 0;
+  mapped_ = false;
+  written_.clear();
+}
+
+void PageTable::Reset(size_t count) {
+  Free();
+  if (count == 0) return;
+  {
+    TablePool& pool = Pool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    for (auto it = pool.kept.begin(); it != pool.kept.end(); ++it) {
+      if (it->second == count) {
+        records_ = it->first;
+        count_ = count;
+        mapped_ = true;
+        pool.kept.erase(it);
+        return;
+      }
+    }
+  }
+  void* memory = mmap(nullptr, count * sizeof(PageRecord), PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (memory != MAP_FAILED) {
+    // Zero bytes are free records; nothing is written until a page is used.
+    records_ = std::launder(static_cast<PageRecord*>(memory));
+    mapped_ = true;
+  } else {
+    records_ = new PageRecord[count]();
+  }
+  count_ = count;
+}
+
 BaseHeap::~BaseHeap() = default;
 
 void BaseHeap::Initialize(uint8_t* membase, uint32_t heap_base, uint32_t heap_size,
@@ -52,22 +143,16 @@ void BaseHeap::Initialize(uint8_t* membase, uint32_t heap_base, uint32_t heap_si
   heap_base_ = heap_base;
   heap_last_offset_ = heap_size - 1;
   page_size_ = page_size;
-  page_table_.assign(heap_size / page_size, PageRecord{});
+  page_table_.Reset(heap_size / page_size);
+  region_starts_.clear();
 }
 
 void BaseHeap::FreeHostReservations() {
-  size_t page = 0;
-  while (page < page_table_.size()) {
-    const PageRecord& record = page_table_[page];
-    if (record.is_free()) {
-      ++page;
-      continue;
-    }
+  for (uint32_t page : region_starts_) {
+    if (page >= page_table_.size() || page_table_[page].is_free()) continue;
     // Pages inside the section's views are not separate reservations; the
     // host refuses those and the views go with the guest memory.
     HostRelease(membase_ + heap_base_ + uint64_t(page) * page_size_);
-    page = record.base_page() + std::max<uint32_t>(1, record.region_page_count());
-    if (page <= record.base_page()) break;
   }
 }
 
@@ -161,8 +246,9 @@ bool BaseHeap::AllocWithin(uint32_t low_address, uint32_t high_address, uint32_t
     }
     if (commit) ScribbleIfAsked(host, length, host_protect);
   }
+  region_starts_.insert(uint32_t(found));
   for (int64_t page = found; page < found + page_count; ++page) {
-    PageRecord& record = page_table_[size_t(page)];
+    PageRecord& record = page_table_.Mutable(size_t(page));
     record.set_region(uint32_t(found), uint32_t(page_count));
     record.set_allocation_protect(protect);
     record.set_current_protect(protect);
@@ -216,8 +302,9 @@ bool BaseHeap::AllocFixed(uint32_t address, uint32_t size, uint32_t alignment,
     }
     if (commit) ScribbleIfAsked(host, length, host_protect);
   }
+  if (alloc_type & kHeapAllocReserve) region_starts_.insert(uint32_t(first));
   for (uint64_t page = first; page <= last; ++page) {
-    PageRecord& record = page_table_[page];
+    PageRecord& record = page_table_.Mutable(page);
     if (alloc_type & kHeapAllocReserve) record.set_region(uint32_t(first), uint32_t(page_count));
     record.set_allocation_protect(protect);
     record.set_current_protect(protect);
@@ -234,7 +321,7 @@ bool BaseHeap::Decommit(uint32_t address, uint32_t size) {
   int64_t last = std::min<int64_t>(first + int64_t(PagesFor(size, page_size_)) - 1, last_index);
   Lock lock(GetGlobalLock());
   for (int64_t page = first; page <= last; ++page) {
-    page_table_[size_t(page)].set_committed(false);
+    page_table_.Mutable(size_t(page)).set_committed(false);
   }
   return true;
 }
@@ -260,8 +347,9 @@ bool BaseHeap::Release(uint32_t address, uint32_t* out_region_size) {
     }
   }
   for (uint64_t i = page; i < page + count && i < page_table_.size(); ++i) {
-    page_table_[i].qword = 0;
+    page_table_.Mutable(i).qword = 0;
   }
+  region_starts_.erase(page);
   return true;
 }
 
@@ -293,7 +381,7 @@ bool BaseHeap::Protect(uint32_t address, uint32_t size, uint32_t protect) {
     return false;
   }
   for (int64_t page = first; page <= last; ++page) {
-    page_table_[size_t(page)].set_current_protect(protect);
+    page_table_.Mutable(size_t(page)).set_current_protect(protect);
   }
   return true;
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <set>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "calvora/memory/host_memory.h"
@@ -34,6 +38,38 @@ struct PageRecord {
   void set_committed(bool v) { qword = (qword & ~(1ull << 61)) | (uint64_t(v) << 61); }
 };
 static_assert(sizeof(PageRecord) == 16);
+
+// The records of a heap's pages in anonymous host memory, which the kernel
+// hands out zeroed on first touch: a fresh table of a million free records
+// costs nothing until its pages are used. A table given back keeps its
+// memory for the next table of its size, with the records written zeroed
+// again, so every write goes through Mutable, which notes it.
+class PageTable {
+ public:
+  PageTable() = default;
+  ~PageTable();
+  PageTable(const PageTable&) = delete;
+  PageTable& operator=(const PageTable&) = delete;
+
+  // Replaces the table with `count` free records.
+  void Reset(size_t count);
+
+  size_t size() const { return count_; }
+  const PageRecord& operator[](size_t index) const { return records_[index]; }
+  PageRecord& Mutable(size_t index);
+  std::span<const PageRecord> records() const { return {records_, count_}; }
+
+ private:
+  void Free();
+
+  static constexpr size_t kMaxWrittenRuns = 64;
+
+  PageRecord* records_ = nullptr;
+  size_t count_ = 0;
+  bool mapped_ = false;
+  // Runs [first, end) of records written since Reset.
+  std::vector<std::pair<size_t, size_t>> written_;
+};
 
 // The page table of one range of the guest address space.
 class BaseHeap {
@@ -71,14 +107,17 @@ class BaseHeap {
   bool Contains(uint32_t address) const {
     return address >= heap_base_ && address - heap_base_ <= heap_last_offset_;
   }
-  const std::vector<PageRecord>& page_table() const { return page_table_; }
+  std::span<const PageRecord> page_table() const { return page_table_.records(); }
 
  protected:
   uint8_t* membase_ = nullptr;
   uint32_t heap_base_ = 0;
   uint32_t heap_last_offset_ = 0;
   uint32_t page_size_ = 0;
-  std::vector<PageRecord> page_table_;
+  PageTable page_table_;
+  // First pages of the regions reserved so far, so that freeing the host
+  // reservations visits only those.
+  std::set<uint32_t> region_starts_;
 };
 
 // A heap of plain guest memory.

@@ -198,7 +198,7 @@ TEST_P(HeapFailureTest, RefusesWithMessageAndKeepsTable) {
   const FailureCase& c = GetParam();
   BaseHeap& heap = memory_.heap_90();
   c.setup(heap);
-  const std::vector<PageRecord> before = heap.page_table();
+  const std::vector<PageRecord> before(heap.page_table().begin(), heap.page_table().end());
   bool answer = true;
   std::string log = Logged([&] { answer = c.request(heap); });
   EXPECT_FALSE(answer);
@@ -386,7 +386,7 @@ TEST_P(PhysicalFailureTest, RefusesWithMessageAndKeepsOwnTable) {
   const PhysicalFailureCase& c = GetParam();
   PhysicalHeap& heap = memory_.heap_a0();
   c.setup(heap);
-  const std::vector<PageRecord> before = heap.page_table();
+  const std::vector<PageRecord> before(heap.page_table().begin(), heap.page_table().end());
   bool answer = true;
   std::string log = Logged([&] { answer = c.request(heap); });
   EXPECT_FALSE(answer);
@@ -399,6 +399,37 @@ TEST_P(PhysicalFailureTest, RefusesWithMessageAndKeepsOwnTable) {
 INSTANTIATE_TEST_SUITE_P(Messages, PhysicalFailureTest,
                          ::testing::ValuesIn(kPhysicalFailureCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace cvr
+
+namespace cvr {
+namespace {
+
+// A heap's table memory goes on to the next heap of its size; that heap must
+// start all free however the last one wrote it (a few runs, or more
+// scattered writes than are listed one by one).
+TEST(PageTableTest, NextHeapStartsAllFree) {
+  for (int scattered : {4, 200}) {
+    SCOPED_TRACE(scattered);
+    {
+      GuestMemory memory;
+      ASSERT_EQ(memory.MapAddressSpace(), 0);
+      VirtualHeap& heap = memory.heap_90();
+      uint32_t address = 0;
+      ASSERT_TRUE(heap.Alloc(0x5000, 0, kHeapAllocReserveCommit, 3, true, &address));
+      for (int i = 0; i < scattered; ++i) {
+        ASSERT_TRUE(heap.AllocFixed(0x90000000 + i * 0x20000, 0x1000, 0, kHeapAllocReserve, 3));
+      }
+      ASSERT_TRUE(heap.Decommit(0x90000000, 0x1000));
+    }
+    GuestMemory memory;
+    ASSERT_EQ(memory.MapAddressSpace(), 0);
+    size_t used = 0;
+    for (const PageRecord& record : memory.heap_90().page_table()) used += !record.is_free();
+    EXPECT_EQ(used, 0u);
+  }
+}
 
 }  // namespace
 }  // namespace cvr

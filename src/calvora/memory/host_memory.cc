@@ -240,8 +240,15 @@ bool HostQueryProtect(void* address, size_t* length, uint32_t* protect) {
 }
 
 HostMapping* CreateHostMapping(const std::wstring& name, uint64_t size, uint32_t protect) {
-  (void)protect;  // views choose their own protection
-  int fd = memfd_create(NarrowName(name).c_str(), MFD_CLOEXEC);
+  // Views choose their own protection; a section for code asks to be
+  // executable, which kernels without that flag refuse with EINVAL.
+  constexpr unsigned kMfdExec = 0x10;
+  int fd = -1;
+  if (protect & kHeapProtectExecute) {
+    fd = memfd_create(NarrowName(name).c_str(), MFD_CLOEXEC | kMfdExec);
+    if (fd < 0 && errno != EINVAL) return nullptr;
+  }
+  if (fd < 0) fd = memfd_create(NarrowName(name).c_str(), MFD_CLOEXEC);
   if (fd < 0) return nullptr;
   // Sections span whole pages, so a view's last page is backed to its end.
   if (ftruncate(fd, off_t(RoundUpPage(size))) != 0) {

@@ -1,10 +1,60 @@
 #include "calvora/memory/signal_chain.h"
 
 #include <pthread.h>
+#include <sys/mman.h>
 
 #include <cstring>
 
 namespace cvr {
+namespace {
+
+// Room for the handlers and what they call (MMIO callbacks included); the
+// pages are only backed once used. The lowest page stays without access,
+// so overflowing this stack faults instead of writing below it.
+constexpr size_t kAltStackSize = 1024 * 1024;
+constexpr size_t kAltStackGuard = 64 * 1024;
+
+class AltSignalStack {
+ public:
+  AltSignalStack() {
+    stack_t current;
+    if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
+    void* memory = mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (memory == MAP_FAILED) return;
+    mprotect(memory, kAltStackGuard, PROT_NONE);
+    stack_t stack;
+    std::memset(&stack, 0, sizeof(stack));
+    stack.ss_sp = memory;
+    stack.ss_size = kAltStackSize;
+    if (sigaltstack(&stack, nullptr) != 0) {
+      munmap(memory, kAltStackSize);
+      return;
+    }
+    memory_ = memory;
+  }
+  ~AltSignalStack() {
+    if (!memory_) return;
+    // Only ours is taken down; someone may have set another since.
+    stack_t current;
+    if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == memory_) {
+      stack_t disable;
+      std::memset(&disable, 0, sizeof(disable));
+      disable.ss_flags = SS_DISABLE;
+      sigaltstack(&disable, nullptr);
+    }
+    munmap(memory_, kAltStackSize);
+  }
+  AltSignalStack(const AltSignalStack&) = delete;
+  AltSignalStack& operator=(const AltSignalStack&) = delete;
+
+ private:
+  void* memory_ = nullptr;
+};
+
+}  // namespace
+
+void EnsureAltSignalStack() { thread_local AltSignalStack stack; }
 
 void ChainSignal(const struct sigaction& previous, int sig, siginfo_t* info, void* ucontext) {
   // SIG_DFL and SIG_IGN are values of the one handler field, whatever the

@@ -22,4 +22,10 @@ inline bool IsSynchronousFault(const siginfo_t* info) {
   return info != nullptr && info->si_code > 0;
 }
 
+// Gives the calling thread an alternate signal stack unless it has one, so
+// that a handler installed with SA_ONSTACK still runs when the fault is the
+// thread's own stack running out (runaway recursion in generated code).
+// The stack is the thread's until it ends.
+void EnsureAltSignalStack();
+
 }  // namespace cvr

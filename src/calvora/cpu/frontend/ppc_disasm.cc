@@ -76,6 +76,12 @@ void FormatFrDFrAFrB(const PPCDecodedInstruction& i, TextBuffer& out) {
   out.AppendPrintf("%*s%s f%d, f%d, f%d", Width(c), Name(i), Dot(c), RD(c), RA(c), RB(c));
 }
 
+// fmul and fmuls take their second source from frC.
+void FormatFrDFrAFrC(const PPCDecodedInstruction& i, TextBuffer& out) {
+  const uint32_t c = i.code;
+  out.AppendPrintf("%*s%s f%d, f%d, f%d", Width(c), Name(i), Dot(c), RD(c), RA(c), RC(c));
+}
+
 void FormatFrDFrAFrBFrC(const PPCDecodedInstruction& i, TextBuffer& out) {
   const uint32_t c = i.code;
   out.AppendPrintf("%*s%s f%d, f%d, f%d, f%d", Width(c), Name(i), Dot(c), RD(c), RA(c), RB(c),
@@ -181,8 +187,9 @@ void FormatVD128VB128(const PPCDecodedInstruction& i, TextBuffer& out) {
 }
 
 void FormatVD128VA128Imm(const PPCDecodedInstruction& i, TextBuffer& out) {
+  // The immediate sits where VA128 would be; the register read is VB128.
   const uint32_t c = i.code;
-  out.AppendPrintf("%-8s v%d, v%d, %.2Xh", Name(i), VD128(c), VA128(c), Bits(c, 16, 5));
+  out.AppendPrintf("%-8s v%d, v%d, %.2Xh", Name(i), VD128(c), VB128(c), Bits(c, 16, 5));
 }
 
 void FormatVDVAVB(const PPCDecodedInstruction& i, TextBuffer& out) {
@@ -281,7 +288,7 @@ void FormatMfmsr(const PPCDecodedInstruction& i, TextBuffer& out) {
 }
 
 void FormatMtmsr(const PPCDecodedInstruction& i, TextBuffer& out) {
-  out.AppendPrintf("%-8s r%d, %d", Name(i), RS(i.code), Bits(i.code, 20, 1));
+  out.AppendPrintf("%-8s r%d, %d", Name(i), RS(i.code), Bits(i.code, 16, 1));
 }
 
 void FormatCmp(const PPCDecodedInstruction& i, TextBuffer& out) {

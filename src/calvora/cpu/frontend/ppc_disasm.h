@@ -15,6 +15,7 @@ void FormatGeneric(const PPCDecodedInstruction& i, TextBuffer& out);
 void FormatMnemonicOnly(const PPCDecodedInstruction& i, TextBuffer& out);
 void FormatFrDFrB(const PPCDecodedInstruction& i, TextBuffer& out);
 void FormatFrDFrAFrB(const PPCDecodedInstruction& i, TextBuffer& out);
+void FormatFrDFrAFrC(const PPCDecodedInstruction& i, TextBuffer& out);
 void FormatFrDFrAFrBFrC(const PPCDecodedInstruction& i, TextBuffer& out);
 void FormatRDRARB(const PPCDecodedInstruction& i, TextBuffer& out);
 void FormatRDRA0RB(const PPCDecodedInstruction& i, TextBuffer& out);

@@ -26,6 +26,8 @@ const Row kRows[] = {
     {0xFC201018, kBase, "frspx    f1, f2"},
     {0xFC201019, kBase, "frspx  . f1, f2"},
     {0xFC221824, kBase, "fdivx    f1, f2, f3"},
+    {0xFC2200F2, kBase, "fmulx    f1, f2, f3"},
+    {0xEC2200F2, kBase, "fmulsx   f1, f2, f3"},
     {0xFC22193A, kBase, "fmaddx   f1, f2, f3, f4"},
     {0xFC821800, kBase, "fcmpu    cr1, f2, f3"},
     // Indexed and displacement loads and stores, rA 0 printed as 0 where the form says so.
@@ -105,7 +107,8 @@ const Row kRows[] = {
     {0x7C6C42E6, kBase, "mftb     r3, tb"},
     {0x7C6000A6, kBase, "mfmsr    r3"},
     {0x7C600124, kBase, "mtmsr    r3, 0"},
-    {0x7DB00164, kBase, "mtmsrd   r13, 1"},
+    {0x7DA10164, kBase, "mtmsrd   r13, 1"},
+    {0x7DB00164, kBase, "mtmsrd   r13, 0"},
     // Compares.
     {0x7FA32000, kBase, "cmp      cr7, 01, r3, r4"},
     {0x2C03FFFF, kBase, "cmpi     cr0, 00, r3, -1"},
@@ -139,7 +142,7 @@ const Row kRows[] = {
     {0x1030038C, kBase, "vspltisw v1, FFFFFFF0"},
     // 128-register forms.
     {0x18403372, kBase, "vrfin128 v2, v70"},
-    {0x18230230, kBase, "vcfpsxws128 v1, v35, 03h"},
+    {0x18E3A231, kBase, "vcfpsxws128 v7, v52, 03h"},
     {0x17E0001E, kBase, "vaddfp128 v127, v0, v64"},
     {0x142218D0, kBase, "vmaddfp128 v1, v2, v1, v3"},
     {0x14221940, kBase, "vperm128 v1, v2, v3, v5"},

@@ -1,6 +1,17 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
+#include "calvora/cpu/frontend/ppc_instr.h"
+
+namespace cvr::cpu::hir {
+class HIRValue;
+}
+
 namespace cvr::cpu::frontend {
+
+class PPCHIRBuilder;
 
 // Bind the emitters of one instruction group to their records. The
 // translation service runs them once per process, in this order; a later
@@ -15,5 +26,37 @@ void RegisterMemoryEmitters();
 // "Unimplemented instruction: cvr::cpu::frontend::InstrEmit_<mnemonic>" and
 // answers 1, which the builder reports in turn.
 int InstrEmitUnimplemented(const char* mnemonic);
+// An emitter for a form that is never handled; the mnemonic is a constant
+// character array.
+template <const char* mnemonic>
+int InstrEmitStub(PPCHIRBuilder&, PPCDecodedInstruction&) {
+  return InstrEmitUnimplemented(mnemonic);
+}
+
+// Binds each emitter to every record carrying its mnemonic (a mnemonic may
+// have records in several tables), through RegisterInstructionEmitter.
+struct EmitterBinding {
+  const char* mnemonic;
+  InstrEmitFn emitter;
+};
+void BindEmitters(const EmitterBinding* bindings, size_t count);
+template <size_t N>
+void BindEmitters(const EmitterBinding (&bindings)[N]) {
+  BindEmitters(bindings, N);
+}
+
+// Effective addresses, as I64 values.
+// GPR rB alone when rA is 0, else GPR rA + GPR rB (rB is loaded first).
+hir::HIRValue* IndexedEA(PPCHIRBuilder& f, uint32_t ra, uint32_t rb);
+// The constant d when rA is 0, else GPR rA + d.
+hir::HIRValue* DisplacedEA(PPCHIRBuilder& f, uint32_t ra, int64_t d);
+// GPR rA + d; rA 0 is an ordinary register here (the update forms).
+hir::HIRValue* UpdateEA(PPCHIRBuilder& f, uint32_t ra, int64_t d);
+// The 64-bit mask with the guest's bits begin..end set (bit 0 the most
+// significant), wrapping round when end < begin.
+uint64_t MakeRotateMask64(uint32_t begin, uint32_t end);
+
+// GPR n as I64.
+hir::HIRValue* LoadGPR(PPCHIRBuilder& f, uint32_t n);
 
 }  // namespace cvr::cpu::frontend

@@ -112,6 +112,7 @@ bool PPCHIRBuilder::Emit(GuestFunction* function) {
       LogPrintf(LogLevel::Error, "Invalid instruction %.8llX %.8X",
                 static_cast<unsigned long long>(address), word);
       Comment("INVALID!");
+      Trap(kUnsupportedInstructionTrap);
       continue;
     }
     CountEmitted(decoded.record);
@@ -121,6 +122,7 @@ bool PPCHIRBuilder::Emit(GuestFunction* function) {
       LogPrintf(LogLevel::Error, "Unimplemented instr %.8llX %.8X %s",
                 static_cast<unsigned long long>(address), word, decoded.record->mnemonic);
       Comment("UNIMPLEMENTED!");
+      Trap(kUnsupportedInstructionTrap);
     }
   }
   return CloseBlocks();
@@ -191,6 +193,8 @@ void PPCHIRBuilder::SetCRFromCompare(uint32_t field, HIRValue* a, HIRValue* b, b
   StoreContext(ppc_context::CRBit(field, 0), lt);
   StoreContext(ppc_context::CRBit(field, 1), gt);
   StoreContext(ppc_context::CRBit(field, 2), eq);
+  // SO is never set in this model; a stale value must not survive a compare.
+  StoreContext(ppc_context::CRBit(field, 3), LoadConstantInt8(0));
 }
 
 void PPCHIRBuilder::SetCR0FromResult(HIRValue* value, bool is_signed) {

@@ -35,6 +35,10 @@ constexpr size_t kGlobalLockState = 0xA58;
 // the register writers and condition-register helpers below.
 class PPCHIRBuilder : public hir::HIRBuilder {
  public:
+  // The trap type that follows an instruction the builder could not emit, so
+  // reaching it stops the code instead of skipping the instruction.
+  static constexpr uint16_t kUnsupportedInstructionTrap = 0xFFFF;
+
   explicit PPCHIRBuilder(PPCTranslationService* service);
   ~PPCHIRBuilder() override;
 
@@ -64,7 +68,7 @@ class PPCHIRBuilder : public hir::HIRBuilder {
   // Field n's four bits at their places in the 32-bit CR image, as I64.
   hir::HIRValue* ReadCR(uint32_t field);
   void WriteCR(uint32_t field, hir::HIRValue* value);
-  // lt, gt and eq of the field from comparing a with b; so is left alone.
+  // lt, gt and eq of the field from comparing a with b; so is cleared.
   void SetCRFromCompare(uint32_t field, hir::HIRValue* a, hir::HIRValue* b, bool is_signed);
   // CR0 from the low 32 bits of a result compared with zero.
   void SetCR0FromResult(hir::HIRValue* value, bool is_signed);

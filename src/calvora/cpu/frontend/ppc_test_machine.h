@@ -105,6 +105,9 @@ class ScopedEmitter {
  public:
   ScopedEmitter(uint32_t word, InstrEmitFn emitter)
       : record_(const_cast<PPCInstructionRecord*>(LookupInstructionRecord(word))) {
+    // The process-wide binding is made first, so that a translation service
+    // created later does not replace this one.
+    if (!PPCTranslationService::emitters_registered()) PPCTranslationService service(nullptr);
     if (record_) {
       saved_ = record_->emitter;
       record_->emitter = emitter;

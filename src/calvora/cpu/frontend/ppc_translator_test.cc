@@ -413,16 +413,16 @@ class PPCHIRBuilderCRTest : public ::testing::Test {
 
 TEST_F(PPCHIRBuilderCRTest, CR0ReflectsTheLow32Bits) {
   builder_.SetCR0FromResult(builder_.LoadConstantUint64(1ull << 32), true);
-  const std::map<size_t, int> expected = {{0xA24, 0}, {0xA25, 0}, {0xA26, 1}};
+  const std::map<size_t, int> expected = {{0xA24, 0}, {0xA25, 0}, {0xA26, 1}, {0xA27, 0}};
   EXPECT_EQ(StoredCRBytes(), expected);
 }
 
 TEST_F(PPCHIRBuilderCRTest, CR0SignedAndUnsigned) {
   builder_.SetCR0FromResult(builder_.LoadConstantUint64(0xFFFFFFFF), true);
-  EXPECT_EQ(StoredCRBytes(), (std::map<size_t, int>{{0xA24, 1}, {0xA25, 0}, {0xA26, 0}}));
+  EXPECT_EQ(StoredCRBytes(), (std::map<size_t, int>{{0xA24, 1}, {0xA25, 0}, {0xA26, 0}, {0xA27, 0}}));
   builder_.Clear();
   builder_.SetCR0FromResult(builder_.LoadConstantUint64(0xFFFFFFFF), false);
-  EXPECT_EQ(StoredCRBytes(), (std::map<size_t, int>{{0xA24, 0}, {0xA25, 1}, {0xA26, 0}}));
+  EXPECT_EQ(StoredCRBytes(), (std::map<size_t, int>{{0xA24, 0}, {0xA25, 1}, {0xA26, 0}, {0xA27, 0}}));
 }
 
 TEST_F(PPCHIRBuilderCRTest, WriteCRTakesTheFieldsBits) {

@@ -347,10 +347,21 @@ TEST(HIRFoldingTest, Conversions) {
          return b.Convert(b.LoadConstantFloat32(3.5f), T::I32); }, "i32:4", ""},
       {"convert f64 NaN to i32 is the indefinite value", [](HIRBuilder& b) {
          return b.Convert(b.LoadConstantFloat64(kNaN), T::I32); }, "i32:80000000", ""},
-      {"convert f64 1e300 to i64 is the indefinite value", [](HIRBuilder& b) {
-         return b.Convert(b.LoadConstantFloat64(1e300), T::I64); }, "i64:8000000000000000", ""},
-      {"convert f64 2^31 to i32 is out of range", [](HIRBuilder& b) {
-         return b.Convert(b.LoadConstantFloat64(2147483648.0), T::I32); }, "i32:80000000", ""},
+      {"convert f64 1e300 to i64 saturates", [](HIRBuilder& b) {
+         return b.Convert(b.LoadConstantFloat64(1e300), T::I64); }, "i64:7FFFFFFFFFFFFFFF", ""},
+      {"convert f64 -1e300 to i64 saturates", [](HIRBuilder& b) {
+         return b.Convert(b.LoadConstantFloat64(-1e300), T::I64); }, "i64:8000000000000000", ""},
+      {"convert f64 2^31 to i32 saturates", [](HIRBuilder& b) {
+         return b.Convert(b.LoadConstantFloat64(2147483648.0), T::I32); }, "i32:7FFFFFFF", ""},
+      {"convert f64 2.5 to i32 nearest rounds to even", [](HIRBuilder& b) {
+         return b.Convert(b.LoadConstantFloat64(2.5), T::I32, HIRRoundingMode::Nearest); },
+       "i32:2", ""},
+      {"convert f64 -3.5 to i64 nearest rounds to even", [](HIRBuilder& b) {
+         return b.Convert(b.LoadConstantFloat64(-3.5), T::I64, HIRRoundingMode::Nearest); },
+       "i64:FFFFFFFFFFFFFFFC", ""},
+      {"convert f64 2147483647.5 to i32 nearest saturates", [](HIRBuilder& b) {
+         return b.Convert(b.LoadConstantFloat64(2147483647.5), T::I32, HIRRoundingMode::Nearest); },
+       "i32:7FFFFFFF", ""},
       {"convert f64 -2^31 to i32 is in range", [](HIRBuilder& b) {
          return b.Convert(b.LoadConstantFloat64(-2147483648.0), T::I32); }, "i32:80000000", ""},
       {"convert f64 2147483647.9 to i32", [](HIRBuilder& b) {
@@ -363,6 +374,20 @@ TEST(HIRFoldingTest, Conversions) {
       {"convert f64 to f32 rounds to nearest", [](HIRBuilder& b) {
          return b.Convert(b.LoadConstantFloat64(1.0 + std::ldexp(1.0, -30)), T::F32); },
        F32(1.0f), ""},
+      {"convert f64 to f32 toward zero selects bits of an extra-precise value", [](HIRBuilder& b) {
+         return b.Convert(b.LoadConstantFloat64(std::bit_cast<double>(0x3FF0000FFFFFFFFFull)), T::F32); },
+       "f32:3F80007F", ""},
+      {"convert f64 to f32 toward zero selects bits above the single range", [](HIRBuilder& b) {
+         return b.Convert(b.LoadConstantFloat64(1e300), T::F32); }, "f32:71BF21E4", ""},
+      {"convert f64 to f32 toward zero keeps a NaN's selected bits", [](HIRBuilder& b) {
+         return b.Convert(b.LoadConstantFloat64(std::bit_cast<double>(0x7FF0000000000001ull)), T::F32); },
+       "f32:7F800000", ""},
+      {"convert f64 to f32 toward zero shifts a single denormal into place", [](HIRBuilder& b) {
+         return b.Convert(b.LoadConstantFloat64(-std::ldexp(1.75, -130)), T::F32); }, "f32:800E0000", ""},
+      {"convert f64 to f32 toward zero gives a signed zero below the denormals", [](HIRBuilder& b) {
+         return b.Convert(b.LoadConstantFloat64(-std::ldexp(1.0, -160)), T::F32); }, "f32:80000000", ""},
+      {"convert f64 to f32 toward zero keeps a negative zero", [](HIRBuilder& b) {
+         return b.Convert(b.LoadConstantFloat64(-0.0), T::F32); }, "f32:80000000", ""},
       {"convert f32 to f64 is exact", [](HIRBuilder& b) {
          return b.Convert(b.LoadConstantFloat32(0.1f), T::F64); },
        F64(static_cast<double>(0.1f)), ""},

@@ -328,8 +328,12 @@ HIRValue* HIRBuilder::Truncate(HIRValue* a, HIRTypeCode type) {
 }
 
 HIRValue* HIRBuilder::Convert(HIRValue* a, HIRTypeCode type, HIRRoundingMode round_mode) {
-  return ConvertOrFold(HIROpcode::Convert, static_cast<uint16_t>(round_mode), a, type,
-                       &HIRValue::ConvertConstant);
+  if (a->type == type) return a;
+  if (a->IsConstant()) {
+    HIRValue folded = *a;
+    if (folded.ConvertConstant(type, round_mode)) return CopyValue(&folded);
+  }
+  return AppendUnary(HIROpcode::Convert, static_cast<uint16_t>(round_mode), type, a);
 }
 
 HIRValue* HIRBuilder::Round(HIRValue* a, HIRRoundingMode mode) {

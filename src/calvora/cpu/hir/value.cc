@@ -58,6 +58,35 @@ int64_t HostFloatToInt(T x, unsigned bits) {
   return static_cast<int64_t>(x);
 }
 
+// Rounded by the mode; out of range saturates, NaN gives the most negative value.
+// The toward-zero double-to-single convert is the guest's store conversion:
+// bits are selected, not rounded. Singles below the denormal range have no
+// defined answer; they become a signed zero, as the generated code does.
+uint32_t SelectSingleBits(double value) {
+  uint64_t d;
+  std::memcpy(&d, &value, sizeof(d));
+  const uint32_t sign = uint32_t(d >> 63) << 31;
+  const uint32_t exponent = uint32_t(d >> 52) & 0x7FF;
+  if (exponent > 896 || (d << 1) == 0) {
+    return uint32_t((d >> 62) << 30) | (uint32_t(d >> 29) & 0x3FFFFFFF);
+  }
+  if (exponent < 874) return sign;
+  const uint64_t fraction = (d & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+  return sign | (uint32_t((fraction >> (897 - exponent)) >> 29) & 0x7FFFFF);
+}
+
+int64_t SaturatingFloatToInt(double x, HIRRoundingMode mode, unsigned bits) {
+  const int64_t min = bits == 64 ? std::numeric_limits<int64_t>::min() : -(int64_t(1) << (bits - 1));
+  const int64_t max = bits == 64 ? std::numeric_limits<int64_t>::max() : (int64_t(1) << (bits - 1)) - 1;
+  if (std::isnan(x)) return min;
+  double r;
+  if (!RoundByMode(x, mode, &r)) r = std::trunc(x);
+  const double limit = std::ldexp(1.0, static_cast<int>(bits - 1));  // 2^(bits-1)
+  if (r >= limit) return max;
+  if (r < -limit) return min;
+  return static_cast<int64_t>(r);
+}
+
 unsigned LeadingZeros(uint64_t value, unsigned bits) {
   if (value == 0) return bits;
   return static_cast<unsigned>(__builtin_clzll(value)) - (64 - bits);
@@ -357,7 +386,7 @@ void HIRValue::CastConstant(HIRTypeCode target) {
   constant = bits;
 }
 
-bool HIRValue::ConvertConstant(HIRTypeCode target) {
+bool HIRValue::ConvertConstant(HIRTypeCode target, HIRRoundingMode mode) {
   if (target == type) return true;
   if (type == HIRTypeCode::V128 || target == HIRTypeCode::V128) return false;
   if (IsIntegerType(type)) {
@@ -368,8 +397,16 @@ bool HIRValue::ConvertConstant(HIRTypeCode target) {
     return false;
   }
   if (IsFloatType(target)) {
-    if (target == HIRTypeCode::F32) SetConstant(static_cast<float>(constant.f64));
-    else SetConstant(static_cast<double>(constant.f32));
+    if (target == HIRTypeCode::F32 && mode == HIRRoundingMode::ToZero) {
+      const uint32_t bits = SelectSingleBits(constant.f64);
+      float single;
+      std::memcpy(&single, &bits, sizeof(single));
+      SetConstant(single);
+    } else if (target == HIRTypeCode::F32) {
+      SetConstant(static_cast<float>(constant.f64));
+    } else {
+      SetConstant(static_cast<double>(constant.f32));
+    }
     return true;
   }
   if (target != HIRTypeCode::I32 && target != HIRTypeCode::I64) return false;
@@ -379,8 +416,7 @@ bool HIRValue::ConvertConstant(HIRTypeCode target) {
     // vcvtss2si rounds by the current mode (nearest unless changed).
     result = HostFloatToInt(RoundNearestEven(constant.f32), bits);
   } else {
-    // vcvttsd2si truncates.
-    result = HostFloatToInt(std::trunc(constant.f64), bits);
+    result = SaturatingFloatToInt(constant.f64, mode, bits);
   }
   SetIntegerConstant(target, static_cast<uint64_t>(result));
   return true;

@@ -125,10 +125,11 @@ struct HIRValue {
   // Same bits, new type (bytes beyond the old width are cleared).
   void CastConstant(HIRTypeCode target);
   // Numeric conversion as the backend's convert computes it: float to
-  // float and integer to float round to nearest, F32 to I32 rounds to
-  // nearest, F64 to I32/I64 truncates, NaN and out-of-range give the
-  // integer indefinite value (the most negative). False for V128.
-  bool ConvertConstant(HIRTypeCode target);
+  // float and integer to float round to nearest; F32 to I32 rounds to
+  // nearest with the integer indefinite value (the most negative) for NaN
+  // and out-of-range; F64 to I32/I64 rounds by the mode and saturates, NaN
+  // giving the most negative value. False for V128.
+  bool ConvertConstant(HIRTypeCode target, HIRRoundingMode mode = HIRRoundingMode::ToZero);
   // round of F32, F64 or each F32 lane of V128 with a mode of 0-3; false
   // otherwise.
   bool RoundConstant(HIRRoundingMode mode);

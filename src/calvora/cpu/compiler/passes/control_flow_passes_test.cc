@@ -272,6 +272,21 @@ TEST_F(ValidationTest, BrokenBackLinkFails) {
   EXPECT_FALSE(Validate());
 }
 
+TEST(ValidationOperandTest, ValueDefinedInAnotherBlockFails) {
+  for (bool across : {false, true}) {
+    HIRBuilder b;
+    HIRLabel* next = b.CreateLabel();
+    HIRValue* v = b.LoadContext(8, HIRTypeCode::I64);
+    b.StoreContext(16, v);
+    b.Branch(next);
+    b.PlaceLabel(next);
+    b.StoreContext(24, across ? v : b.LoadContext(8, HIRTypeCode::I64));
+    b.Return();
+    ValidationPass pass;
+    EXPECT_EQ(pass.Apply(&b), !across) << across;
+  }
+}
+
 TEST_F(ValidationTest, StaleTailFails) {
   HIRBlock* block = builder_.first_block();
   block->instr_tail = block->instr_head;

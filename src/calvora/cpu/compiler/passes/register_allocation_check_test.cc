@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -64,6 +66,15 @@ void RandomFunction(HIRBuilder& b, uint32_t seed, int length) {
   b.CloseBlocks();
 }
 
+// "v<ordinal>" and the rest, built by appending: a literal put in front of
+// a temporary string draws a false -Wrestrict from the optimiser.
+std::string ValueMessage(const HIRValue* v, std::string_view rest) {
+  std::string text = "v";
+  text += std::to_string(v->ordinal);
+  text += rest;
+  return text;
+}
+
 // Replays the allocation: which value each register holds after every
 // instruction. Answers the first operand found elsewhere than expected.
 std::string CheckAllocation(const HIRBuilder& b) {
@@ -78,14 +89,13 @@ std::string CheckAllocation(const HIRBuilder& b) {
         if (instr->opcode->kind(n) != HIROperandKind::Value) continue;
         const HIRValue* v = instr->Src(n).value;
         if (!v || v->IsConstant() || is_local(v)) continue;
-        if (!v->reg_set || v->reg_index < 0) return "v" + std::to_string(v->ordinal) + " has no register";
+        if (!v->reg_set || v->reg_index < 0) return ValueMessage(v, " has no register");
         if (holder[{v->reg_set, v->reg_index}] != v) {
-          return "v" + std::to_string(v->ordinal) + " was overwritten before " +
-                 instr->opcode->name;
+          return ValueMessage(v, " was overwritten before ") + instr->opcode->name;
         }
       }
       if (instr->dest) {
-        if (!instr->dest->reg_set) return "v" + std::to_string(instr->dest->ordinal) + " unassigned";
+        if (!instr->dest->reg_set) return ValueMessage(instr->dest, " unassigned");
         holder[{instr->dest->reg_set, instr->dest->reg_index}] = instr->dest;
       }
     }
@@ -126,8 +136,11 @@ TEST_P(RegisterAllocationCheckTest, WholePipelineValidates) {
 INSTANTIATE_TEST_SUITE_P(Banks, RegisterAllocationCheckTest,
                          ::testing::Values(Pressure{5, 10}, Pressure{3, 3}, Pressure{2, 2}),
                          [](const auto& info) {
-                           return "gpr" + std::to_string(info.param.gpr) + "_xmm" +
-                                  std::to_string(info.param.xmm);
+                           std::string name = "gpr";
+                           name += std::to_string(info.param.gpr);
+                           name += "_xmm";
+                           name += std::to_string(info.param.xmm);
+                           return name;
                          });
 
 }  // namespace

@@ -8,6 +8,20 @@ namespace cvr::cpu::compiler::passes {
 
 using namespace hir;
 
+namespace {
+
+// Values live within one block; the backend allocates registers per block.
+bool OperandsDefinedInBlock(const HIRInstruction* instr) {
+  for (int n = 1; n <= 3; ++n) {
+    if (instr->opcode->kind(n) != HIROperandKind::Value) continue;
+    const HIRValue* value = instr->Src(n).value;
+    if (value && value->def && value->def->block != instr->block) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ValidationPass::Apply(HIRBuilder* builder) {
   HIRBlock* prev_block = nullptr;
   for (HIRBlock* block = builder->first_block(); block; block = block->next) {
@@ -24,6 +38,7 @@ bool ValidationPass::Apply(HIRBuilder* builder) {
     HIRInstruction* prev_instr = nullptr;
     for (HIRInstruction* instr = block->instr_head; instr; instr = instr->next) {
       if (instr->block != block || instr->prev != prev_instr) return false;
+      if (!OperandsDefinedInBlock(instr)) return false;
       prev_instr = instr;
     }
     if (block->instr_tail != prev_instr) return false;

@@ -126,3 +126,21 @@ test_stwcx_sets_only_cr0:
     blr
     #_ REGISTER_OUT r3 0x2EEEEEEE
     #_ MEMORY_OUT 10001050 0E EE EE EE
+
+test_store_conditional_clears_stale_so:
+    #_ MEMORY_IN 10001060 00 00 00 00 00 00 00 00
+    #_ REGISTER_IN r4 0x10001060
+    #_ REGISTER_IN r7 0xFFFFFFFF
+    mtcrf 0xFF, r7              # every bit set, so included
+    lwarx r5, 0, r4
+    stwcx. r7, 0, r4
+    mfcr r3
+    mtcrf 0xFF, r7
+    ldarx r5, 0, r4
+    stdcx. r7, 0, r4
+    mfcr r6
+    sync
+    blr
+    #_ REGISTER_OUT r3 0x2FFFFFFF
+    #_ REGISTER_OUT r6 0x2FFFFFFF
+    #_ MEMORY_OUT 10001060 00 00 00 00 FF FF FF FF

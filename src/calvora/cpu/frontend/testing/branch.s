@@ -282,6 +282,32 @@ test_blrl_call:
     blr
     #_ REGISTER_OUT r3 7
 
+test_bctrl_ignores_low_target_bits:
+    mflr r0
+    bcl 20, 31, 1f
+1:
+    mflr r5
+    addi r5, r5, branch_add_seven - 1b + 3
+    mtctr r5
+    li r3, 1
+    bctrl                       # the two low bits of CTR are not part of the address
+    mtlr r0
+    blr
+    #_ REGISTER_OUT r3 8
+
+test_blrl_ignores_low_target_bits:
+    mflr r0
+    bcl 20, 31, 1f
+1:
+    mflr r5
+    addi r5, r5, branch_add_seven - 1b + 2
+    li r3, 0
+    mtlr r5
+    blrl
+    mtlr r0
+    blr
+    #_ REGISTER_OUT r3 7
+
 test_conditional_return:
     #_ REGISTER_IN r4 0
     li r3, 1
@@ -359,3 +385,20 @@ branch_factorial:
     ld r0, 16(r1)
     mtlr r0
     blr
+
+test_bctrl_calls_and_returns:
+    mflr r10
+    bl 1f
+1:
+    mflr r4
+    addi r4, r4, 2f-1b          # the callee below
+    mtctr r4
+    li r3, 1
+    bctrl
+    addi r3, r3, 10             # runs after the callee returns
+    mtlr r10
+    blr
+2:
+    addi r3, r3, 5
+    blr
+    #_ REGISTER_OUT r3 16

@@ -67,11 +67,14 @@ FaultGuard::FaultGuard() {
     FatalExit("FaultGuard made while another one exists");
   }
   g_guard = this;
+  // A case whose recursion runs out of host stack fails like any other
+  // fault: the handler runs on the alternate stack.
+  EnsureAltSignalStack();
   for (int i = 0; i < kSignalCount; ++i) {
     struct sigaction action;
     std::memset(&action, 0, sizeof(action));
     action.sa_sigaction = &FaultGuard::OnSignal;
-    action.sa_flags = SA_SIGINFO;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     sigaction(kGuardedSignals[i], &action, &g_previous[i]);
   }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "calvora/cpu/frontend/testing/host_faults_for_tests.h"
+#include "calvora/memory/fault_dispatcher.h"
 
 namespace cvr::cpu::test {
 namespace {
@@ -93,6 +94,29 @@ TEST(FaultGuardTest, PreviousHandlersComeBackAfterTheGuard) {
   sigaction(SIGSEGV, nullptr, &after);
   EXPECT_EQ(after.sa_handler, before.sa_handler);
   EXPECT_EQ(after.sa_flags & SA_SIGINFO, before.sa_flags & SA_SIGINFO);
+}
+
+bool DeclineFault(HostFault*, void*) { return false; }
+
+// Running out of host stack is a failed case, not the end of the run: the
+// fault's handler needs the alternate stack, both the guard's alone and the
+// dispatcher's above it (which the kernel then calls). In a child process,
+// since a missing alternate stack kills the process.
+TEST(FaultGuardDeathTest, StackOverflowIsCaught) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (bool with_dispatcher : {false, true}) {
+    SCOPED_TRACE(with_dispatcher ? "under the dispatcher" : "guard alone");
+    EXPECT_EXIT(
+        {
+          FaultGuard guard;
+          if (with_dispatcher) FaultDispatcher::Install(DeclineFault, nullptr);
+          GuardedFault fault = guard.Run(&OverflowStack);
+          // Caught twice in a row: the alternate stack is free again.
+          GuardedFault again = guard.Run(&OverflowStack);
+          _exit(fault == GuardedFault::kAccessViolation && again == fault ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 }  // namespace

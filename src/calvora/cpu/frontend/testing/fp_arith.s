@@ -112,6 +112,62 @@ test_nan_propagates:
     #_ REGISTER_OUT r4 0x7FF8000000001234
     #_ REGISTER_OUT r5 0x7FF8000000001234
 
+test_fnmsub_keeps_a_nan_addend_sign:
+    #_ REGISTER_IN f1 4294967296.0
+    #_ REGISTER_IN f2 0xC07CA00000000000
+    #_ REGISTER_IN f3 0x7FF4000000000000
+    #_ REGISTER_IN f4 0xFFF4000000000000
+    fnmsub f5, f1, f2, f3       # frB is the NaN: quieted, not negated
+    fmsub f6, f1, f2, f4        # a negative NaN addend stays negative
+    stfd f5, -8(r1)
+    ld r3, -8(r1)
+    stfd f6, -16(r1)
+    ld r4, -16(r1)
+    blr
+    #_ REGISTER_OUT r3 0x7FFC000000000000
+    #_ REGISTER_OUT r4 0xFFFC000000000000
+
+test_negated_multiply_add_keeps_nan_sign:
+    #_ REGISTER_IN f1 0x7FF8123400000000
+    #_ REGISTER_IN f2 2.0
+    #_ REGISTER_IN f3 0xFFF8000000000001
+    #_ REGISTER_IN f4 0x7FF0000000000000
+    #_ REGISTER_IN f5 0.0
+    fnmadd f6, f1, f2, f2       # frA is the NaN: its sign stays
+    fnmsub f7, f3, f2, f2       # frA is a negative NaN: still negative
+    fnmsub f8, f4, f5, f2       # inf * 0 makes the default NaN, not negated
+    fnmadds f9, f2, f1, f2      # frC is the NaN, rounded to single
+    stfd f6, -8(r1)
+    ld r3, -8(r1)
+    stfd f7, -16(r1)
+    ld r4, -16(r1)
+    stfd f8, -24(r1)
+    ld r5, -24(r1)
+    stfd f9, -32(r1)
+    ld r6, -32(r1)
+    blr
+    #_ REGISTER_OUT r3 0x7FF8123400000000
+    #_ REGISTER_OUT r4 0xFFF8000000000001
+    #_ REGISTER_OUT r5 0x7FF8000000000000
+    #_ REGISTER_OUT r6 0x7FF8123400000000
+
+test_negative_nan_without_payload_propagates:
+    #_ REGISTER_IN f1 0xFFF8000000000000
+    #_ REGISTER_IN f2 3.0
+    fadd f3, f1, f2
+    fmul f4, f2, f1
+    fmadd f5, f2, f2, f1
+    stfd f3, -8(r1)
+    ld r3, -8(r1)
+    stfd f4, -16(r1)
+    ld r4, -16(r1)
+    stfd f5, -24(r1)
+    ld r5, -24(r1)
+    blr
+    #_ REGISTER_OUT r3 0xFFF8000000000000
+    #_ REGISTER_OUT r4 0xFFF8000000000000
+    #_ REGISTER_OUT r5 0xFFF8000000000000
+
 test_denormal_results:
     #_ REGISTER_IN f1 0x0010000000000000   # smallest normal, 2^-1022
     #_ REGISTER_IN f2 2.0
@@ -299,3 +355,28 @@ test_fp_dot_product_loop:
     bdnz 1b
     blr
     #_ REGISTER_OUT f1 32.0
+
+test_fused_single_rounds_once:
+    #_ REGISTER_IN f1 0x3FF0010000000000   # 1 + 2^-12: the square is 1 + 2^-11 + 2^-24
+    #_ REGISTER_IN f2 0x3AF0000000000000   # 2^-80 lifts the half-way square over the tie
+    #_ REGISTER_IN f3 0xBAF0000000000000
+    #_ REGISTER_IN f4 0xBFF0010000000000
+    fmadds f10, f1, f1, f2
+    fmsubs f11, f1, f1, f3
+    fnmadds f12, f1, f1, f2
+    fnmsubs f13, f4, f1, f2
+    blr
+    #_ REGISTER_OUT f10 0x3FF0020020000000
+    #_ REGISTER_OUT f11 0x3FF0020020000000
+    #_ REGISTER_OUT f12 0xBFF0020020000000
+    #_ REGISTER_OUT f13 0x3FF0020020000000
+
+test_fused_single_cancels_exactly:
+    #_ REGISTER_IN f1 0x3FF0000020000000   # 1 + 2^-23: the square is 1 + 2^-22 + 2^-46
+    #_ REGISTER_IN f2 0x3FF0000040000000   # 1 + 2^-22
+    #_ REGISTER_IN f3 0xBFF0000040000000
+    fmsubs f10, f1, f1, f2
+    fnmadds f11, f1, f1, f3
+    blr
+    #_ REGISTER_OUT f10 0x3D10000000000000
+    #_ REGISTER_OUT f11 0xBD10000000000000

@@ -248,3 +248,37 @@ test_mtfsf_mffs_round_trip:
     blr
     #_ REGISTER_OUT r3 0x0000F000
     #_ REGISTER_OUT r6 0
+
+test_fcmpu_nan_unordered:
+    #_ REGISTER_IN r4 0x7FF8000000000000
+    #_ REGISTER_IN f2 1.0
+    std r4, -8(r1)
+    lfd f1, -8(r1)
+    fcmpu cr1, f1, f2           # a NaN: only the unordered bit
+    fcmpu cr2, f2, f1
+    mfcr r3
+    fcmpu cr1, f2, f2           # ordered again: the unordered bit clears
+    mfcr r5
+    blr
+    #_ REGISTER_OUT r3 0x01100000
+    #_ REGISTER_OUT r5 0x02100000
+
+test_mtfsf_selected_fields:
+    #_ REGISTER_IN r4 0x000000000000F003  # FPCC bits and rounding toward -infinity
+    std r4, -8(r1)
+    lfd f1, -8(r1)
+    mtfsf 0x01, f1              # field 7 only: the rounding mode
+    mffs f2
+    stfd f2, -16(r1)
+    lwz r3, -12(r1)
+    mtfsf 0x08, f1              # field 4 joins: the FPCC bits
+    mffs f3
+    stfd f3, -24(r1)
+    lwz r6, -20(r1)
+    li r5, 0
+    std r5, -32(r1)
+    lfd f4, -32(r1)
+    mtfsf 0xFF, f4              # back to the initial state
+    blr
+    #_ REGISTER_OUT r3 0x00000003
+    #_ REGISTER_OUT r6 0x0000F003

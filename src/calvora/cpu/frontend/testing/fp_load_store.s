@@ -174,3 +174,54 @@ test_single_word_through_memory:
     lfs f1, -4(r1)
     blr
     #_ REGISTER_OUT f1 10.0
+
+test_lfs_signalling_nan_unchanged:
+    #_ MEMORY_IN 10001000 7F A0 00 00 FF C0 00 01
+    #_ REGISTER_IN r4 0x10001000
+    lfs f1, 0(r4)               # not quieted: the fraction moves as it is
+    lfs f2, 4(r4)
+    stfd f1, -8(r1)
+    ld r3, -8(r1)
+    stfd f2, -16(r1)
+    ld r5, -16(r1)
+    blr
+    #_ REGISTER_OUT r3 0x7FF4000000000000
+    #_ REGISTER_OUT r5 0xFFF8000020000000
+
+test_stfs_selects_bits:
+    #_ REGISTER_IN r5 0x3FF0000010400000  # 1 + 2^-24 + 2^-30: truncated, not rounded
+    #_ REGISTER_IN r6 0x7FF4000000000000  # a signalling NaN stays signalling
+    #_ REGISTER_IN r7 0x37D0000000000000  # 2^-130: a single denormal
+    #_ REGISTER_IN r4 0x10001000
+    std r5, -8(r1)
+    lfd f1, -8(r1)
+    std r6, -16(r1)
+    lfd f2, -16(r1)
+    std r7, -24(r1)
+    lfd f3, -24(r1)
+    stfs f1, 0(r4)
+    stfs f2, 4(r4)
+    stfs f3, 8(r4)
+    blr
+    #_ MEMORY_OUT 10001000 3F 80 00 00 7F A0 00 00 00 08 00 00
+
+test_stfs_selects_bits_out_of_range:
+    #_ REGISTER_IN r5 0x7E37E43C8800759C  # 1e300: above the single range, bits selected
+    #_ REGISTER_IN r6 0xB370000000000000  # -2^-200: below the denormal range, a signed zero
+    #_ REGISTER_IN r7 0xB730000000000001  # -(2^-140 + 2^-192): a denormal, truncated
+    #_ REGISTER_IN r8 0xFFF0000000000001  # a NaN whose fraction bits all fall away
+    #_ REGISTER_IN r4 0x10001000
+    std r5, -8(r1)
+    lfd f1, -8(r1)
+    std r6, -16(r1)
+    lfd f2, -16(r1)
+    std r7, -24(r1)
+    lfd f3, -24(r1)
+    std r8, -32(r1)
+    lfd f4, -32(r1)
+    stfs f1, 0(r4)
+    stfs f2, 4(r4)
+    stfs f3, 8(r4)
+    stfs f4, 12(r4)
+    blr
+    #_ MEMORY_OUT 10001000 71 BF 21 E4 80 00 00 00 80 00 02 00 FF 80 00 00

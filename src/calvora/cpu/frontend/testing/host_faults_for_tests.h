@@ -22,4 +22,8 @@ inline void DivideByZero() {
 
 inline void Breakpoint() { asm volatile("int3"); }
 
+// Pushes until the thread's stack runs out, as runaway recursion does.
+// Never returns normally.
+inline void OverflowStack() { asm volatile("1: push %%rax\n\tjmp 1b" : : : "memory"); }
+
 }  // namespace cvr::cpu::test

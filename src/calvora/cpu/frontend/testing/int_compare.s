@@ -147,3 +147,16 @@ test_compare_keeps_other_fields:
     mfcr r3
     blr
     #_ REGISTER_OUT r3 0xEEE2EEEE
+
+test_compares_and_records_clear_stale_so:
+    #_ REGISTER_IN r4 0xFFFFFFFF
+    #_ REGISTER_IN r5 5
+    #_ REGISTER_IN r6 7
+    mtcrf 0xFF, r4              # every bit set, so included
+    cmpw cr1, r5, r6
+    cmplwi cr2, r6, 7
+    cmpd cr3, r6, r5
+    add. r7, r5, r6             # CR0 from a record form
+    mfcr r3
+    blr
+    #_ REGISTER_OUT r3 0x4824FFFF

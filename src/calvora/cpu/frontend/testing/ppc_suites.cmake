@@ -17,8 +17,10 @@ if(CMAKE_SCRIPT_MODE_FILE AND ORACLE_SCRIPT)
   file(GLOB suites ${SUITE_DIR}/*.s)
   list(SORT suites)
   # QEMU rejects the 128-register forms or decodes some of them as other
-  # instructions, so its answers for that suite mean nothing.
-  list(FILTER suites EXCLUDE REGEX "/vmx128\\.s$")
+  # instructions, so its answers for those suites mean nothing; it runs in
+  # 64-bit mode, so the 32-bit-mode answers of int_mode32 are not its own;
+  # it cannot run the privileged forms of global_lock.
+  list(FILTER suites EXCLUDE REGEX "/(vmx128|gen_vmx128|int_mode32|global_lock)\\.s$")
   execute_process(COMMAND ${ORACLE_PYTHON} ${ORACLE_SCRIPT} check ${suites}
     WORKING_DIRECTORY ${SUITE_DIR}
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -29,12 +31,66 @@ if(CMAKE_SCRIPT_MODE_FILE AND ORACLE_SCRIPT)
   return()
 endif()
 
+if(CMAKE_SCRIPT_MODE_FILE AND SUITE_RUNNER)
+  # Script mode, one suite end to end: SUITE_RUNNER, SUITE_NAME, SUITE_DIR,
+  # SUITE_BIN_DIR, SUITE_HASWELL and SUITE_EXPECTED are passed with -D. The
+  # run passes when the cases that fail are exactly those the expected
+  # failures file lists for the suite (lines "suite case reason").
+  execute_process(
+    COMMAND ${SUITE_RUNNER} --log_file=/dev/stdout --test_path=${SUITE_DIR}/
+            --test_bin_path=${SUITE_BIN_DIR}/
+            --enable_haswell_instructions=${SUITE_HASWELL} ${SUITE_NAME}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT out MATCHES "Total tests: [1-9]")
+    message(FATAL_ERROR "suite ${SUITE_NAME} did not run to its summary (exit ${rc}):\n${out}\n${err}")
+  endif()
+
+  # The runner logs "  - case" before each case and "TEST FAILED" under a
+  # failing one.
+  string(REPLACE ";" "\\;" out "${out}")
+  string(REPLACE "\n" ";" lines "${out}")
+  set(current "")
+  set(failed)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "  - ([A-Za-z0-9_]+)$")
+      set(current ${CMAKE_MATCH_1})
+    elseif(line MATCHES "TEST FAILED")
+      list(APPEND failed ${current})
+    endif()
+  endforeach()
+
+  file(STRINGS ${SUITE_EXPECTED} entries)
+  set(expected)
+  foreach(entry IN LISTS entries)
+    if(entry MATCHES "^${SUITE_NAME}[ \t]+([A-Za-z0-9_]+)[ \t]+[^ \t]")
+      list(APPEND expected ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+
+  set(unexpected ${failed})
+  if(expected)
+    list(REMOVE_ITEM unexpected ${expected})
+  endif()
+  set(passing ${expected})
+  if(failed)
+    list(REMOVE_ITEM passing ${failed})
+  endif()
+  if(unexpected OR passing)
+    message(FATAL_ERROR
+      "suite ${SUITE_NAME}: failing but not expected to: ${unexpected}; "
+      "expected to fail but passing: ${passing}\n${out}")
+  endif()
+  list(LENGTH failed count)
+  message("suite ${SUITE_NAME}: only the ${count} expected failures")
+  return()
+endif()
+
 if(CMAKE_SCRIPT_MODE_FILE)
   # Script mode: SUITE_AS, SUITE_OBJCOPY, SUITE_NM, SUITE_READELF, SUITE_SRC,
   # SUITE_INC, SUITE_OBJ, SUITE_BIN and SUITE_MAP are passed with -D.
   #
   # -maltivec alone drops the CPU to 32-bit PowerPC, so -mppc64 comes after
-  # it; suites that need more (the Cell left/right vector forms) say so with
+  # it; suites that need more (the left/right vector loads and stores) say so with
   # a .machine line of their own.
   execute_process(
     COMMAND ${SUITE_AS} -mregnames -a64 -mbig -maltivec -mppc64
@@ -132,6 +188,38 @@ if(BUILD_TESTING)
   set_tests_properties(ppc_suites_load PROPERTIES
     PASS_REGULAR_EXPRESSION "Total tests: [1-9]"
     FAIL_REGULAR_EXPRESSION "FAILED TO LOAD|No tests discovered")
+endif()
+
+# The suites end to end, under both settings of the host-feature flag: each
+# passes when exactly the cases expected_failures.txt lists for it fail.
+set(CALVORA_PPC_RUN_SUITES
+    int_arith int_compare int_logic cr_logic branch system load_store atomic
+    int_rotate int_shift int_mul_div fp_arith fp_convert fp_load_store
+    int_extended int_mode64 int_mode32 global_lock fp_rounding fp_extended
+    gen_branch gen_cr_logic gen_fp_arith gen_fp_convert gen_fp_load_store gen_int_add
+    gen_int_cmp gen_int_div gen_int_logic gen_int_mul gen_int_rotate gen_int_shift
+    gen_load_store gen_vmx_int gen_vmx_perm gen_vmx_load_store gen_vmx_fp
+    gen_vmx128 gen_constant_inputs
+    vmx_load_store vmx_left_right vmx_perm vmx_int vmx_fp estimates vmx128 vmx_extended)
+if(BUILD_TESTING)
+  foreach(_suite IN LISTS CALVORA_PPC_RUN_SUITES)
+    foreach(_haswell IN ITEMS false true)
+      if(_haswell)
+        set(_setting haswell)
+      else()
+        set(_setting baseline)
+      endif()
+      add_test(NAME ppc_suite_${_suite}_${_setting}
+        COMMAND ${CMAKE_COMMAND}
+                -DSUITE_RUNNER=$<TARGET_FILE:calvora-cpu-frontend-tests>
+                -DSUITE_NAME=${_suite}
+                -DSUITE_DIR=${_ppc_suite_dir}
+                -DSUITE_BIN_DIR=${_ppc_suite_out}
+                -DSUITE_HASWELL=${_haswell}
+                -DSUITE_EXPECTED=${_ppc_suite_dir}/expected_failures.txt
+                -P ${CMAKE_CURRENT_LIST_FILE})
+    endforeach()
+  endforeach()
 endif()
 
 # Cross-check of the expected values against QEMU's user-mode emulator,

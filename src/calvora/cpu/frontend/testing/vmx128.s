@@ -1,4 +1,4 @@
-# The 128-register vector forms (VMX128), encoded through
+# The 128-register vector forms, encoded through
 # vmx128_macros.inc, which takes registers as plain numbers. The cases use
 # registers above v31 wherever the form allows, so the split register
 # fields are exercised. QEMU does not decode these forms; the answers are
@@ -47,6 +47,25 @@ test_vnmsubfp128:
     vnmsubfp128 80, 81, 82      # v80 = -(v81 * v82 - v80); -(0) is -0.0
     blr
     #_ REGISTER_OUT v80 [3F800000, 80000000, C0000000, 80000000]
+
+test_vmaddfp128_vnmsubfp128_round_once:
+    #_ REGISTER_IN v90 [C516F411, BF800000, 3F800000, 3F800000]     # the addend of vmaddfp128
+    #_ REGISTER_IN v91 [4271D2AF, 3F800800, 40000000, 7F800000]
+    #_ REGISTER_IN v92 [42225798, 3F800800, 40400000, 00000000]
+    #_ REGISTER_IN v120 [4516F411, 3F800000, 7FC00009, 3F800000]    # the addend of vnmsubfp128
+    vmaddfp128 90, 91, 92       # the product cancels: rounded first it would give 42198000
+    vnmsubfp128 120, 91, 92     # the same sums negated; a NaN addend keeps its sign
+    blr
+    #_ REGISTER_OUT v90 [42197FFB, 3A000400, 40E00000, 7FC00000]
+    #_ REGISTER_OUT v120 [C2197FFB, BA000400, 7FC00009, 7FC00000]
+
+test_vnmsubfp128_keeps_nan_signs:
+    #_ REGISTER_IN v100 [40000000, 40000000, FFC00000, 7FC00001]
+    #_ REGISTER_IN v101 [FFC00000, 3F800000, 3F800000, 3F800000]
+    #_ REGISTER_IN v102 [3F800000, FFC00001, 3F800000, 3F800000]
+    vnmsubfp128 100, 101, 102   # v100 = -(v101 * v102 - v100); NaN lanes keep their sign
+    blr
+    #_ REGISTER_OUT v100 [FFC00000, FFC00001, FFC00000, 7FC00001]
 
 test_vmsum3fp128:
     #_ REGISTER_IN v90 [3F800000, 40000000, 40400000, 42C80000]     # 1, 2, 3, (100 ignored)
@@ -373,3 +392,46 @@ test_left_right_stores128:
     blr
     #_ MEMORY_OUT 10001100 AA AA AA AA AA AA AA AA AA AA AA AA 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F AA AA AA AA
     #_ MEMORY_OUT 10001120 BB BB BB BB BB BB BB BB BB BB BB BB BB BB BB BB
+
+# Graphics formats: vpkd3d128 packs vB and inserts the packed words into vD
+# by its mask and shift; vupkd3d128 unpacks words 2-3 or word 3 of vB.
+# Biased lanes are 3.0 + n * 2^-22 (0x40400000 + n).
+test_vpkd3d128_color_into_word3:
+    #_ REGISTER_IN v100 [40400011, 40400022, 40400033, 40400044]
+    #_ REGISTER_IN v101 [AAAAAAAA, BBBBBBBB, CCCCCCCC, DDDDDDDD]
+    #_ REGISTER_IN v102 [AAAAAAAA, BBBBBBBB, CCCCCCCC, DDDDDDDD]
+    vpkd3d128 101, 100, 0, 1, 0     # color, word 3
+    vpkd3d128 102, 100, 0, 1, 3     # color, word 0
+    blr
+    #_ REGISTER_OUT v101 [AAAAAAAA, BBBBBBBB, CCCCCCCC, 44112233]
+    #_ REGISTER_OUT v102 [44112233, BBBBBBBB, CCCCCCCC, DDDDDDDD]
+
+test_vpkd3d128_four_halves_into_words_2_3:
+    #_ REGISTER_IN v100 [3F800000, 40000000, 40400000, 40800000]     # 1, 2, 3, 4
+    #_ REGISTER_IN v101 [AAAAAAAA, BBBBBBBB, CCCCCCCC, DDDDDDDD]
+    vpkd3d128 101, 100, 5, 2, 0
+    blr
+    #_ REGISTER_OUT v101 [AAAAAAAA, BBBBBBBB, 42004400, 3C004000]
+
+test_vupkd3d128_formats:
+    #_ REGISTER_IN v110 [00000000, 00000000, 00000000, 80FF0000]
+    #_ REGISTER_IN v111 [00000000, 00000000, 00000000, FFFF0001]
+    #_ REGISTER_IN v112 [00000000, 00000000, 00000000, 3C00C000]
+    #_ REGISTER_IN v113 [00000000, 00000000, 00000000, BFB801FF]
+    vupkd3d128 120, 110, 0          # color: 1.0 + n * 2^-23
+    vupkd3d128 121, 111, 1          # two shorts
+    vupkd3d128 122, 112, 3          # two halves: 1.0, -2.0, 0, 1
+    vupkd3d128 123, 113, 2          # 10-10-10-2, fields sign-extended
+    blr
+    #_ REGISTER_OUT v120 [3F8000FF, 3F800000, 3F800000, 3F800080]
+    #_ REGISTER_OUT v121 [403FFFFF, 40400001, 00000000, 3F800000]
+    #_ REGISTER_OUT v122 [3F800000, C0000000, 00000000, 3F800000]
+    #_ REGISTER_OUT v123 [404001FF, 403FFE00, 403FFFFB, 40400002]
+
+test_2101010_round_trip:
+    #_ REGISTER_IN v100 [40400064, 403FFF9C, 404001FF, 40400003]     # 100, -100, 511, w 3
+    #_ REGISTER_IN v101 [00000000, 00000000, 00000000, 00000000]
+    vpkd3d128 101, 100, 2, 1, 0
+    vupkd3d128 102, 101, 2
+    blr
+    #_ REGISTER_OUT v102 [40400064, 403FFF9C, 404001FF, 40400003]

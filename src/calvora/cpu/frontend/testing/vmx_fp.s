@@ -51,6 +51,32 @@ test_vnmsubfp:
     blr
     #_ REGISTER_OUT v3 [C0A00000, C1300000, 41400000, 80000000]
 
+test_vnmsubfp_keeps_nan_signs:
+    #_ REGISTER_IN v1 [FFC00000, 3F800000, FFC00001, 7FC00000]
+    #_ REGISTER_IN v2 [3F800000, FFC00000, 3F800000, 3F800000]
+    #_ REGISTER_IN v3 [40000000, 40000000, FFC00000, FFC00000]
+    #_ REGISTER_IN v4 [7F800000, 00000000, 3F800000, 3F800000]
+    vnmsubfp v7, v1, v2, v3     # NaN lanes keep their sign
+    vnmsubfp v8, v2, v2, v3     # 1 * 1 - 2 negated; NaN lanes as they are
+    vnmsubfp v9, v4, v4, v3     # the number lanes are negated: -inf, 2.0
+    vaddfp v10, v1, v2          # an operand NaN equal to the host's default stays
+    blr
+    #_ REGISTER_OUT v7 [FFC00000, FFC00000, FFC00001, 7FC00000]
+    #_ REGISTER_OUT v8 [3F800000, FFC00000, FFC00000, FFC00000]
+    #_ REGISTER_OUT v9 [FF800000, 40000000, FFC00000, FFC00000]
+    #_ REGISTER_OUT v10 [FFC00000, FFC00000, FFC00001, 7FC00000]
+
+test_vmaddfp_vnmsubfp_round_once:
+    #_ REGISTER_IN v1 [4271D2AF, 3F800800, 40000000, 7F800000]
+    #_ REGISTER_IN v4 [42225798, 3F800800, 40400000, 00000000]
+    #_ REGISTER_IN v2 [C516F411, BF800000, 3F800000, 3F800000]
+    #_ REGISTER_IN v5 [4516F411, 3F800000, 7FC00009, 3F800000]
+    vmaddfp v3, v1, v4, v2      # the product cancels: rounded first it would give 42198000
+    vnmsubfp v6, v1, v4, v5     # the same sums negated; a NaN addend keeps its sign
+    blr
+    #_ REGISTER_OUT v3 [42197FFB, 3A000400, 40E00000, 7FC00000]
+    #_ REGISTER_OUT v6 [C2197FFB, BA000400, 7FC00009, 7FC00000]
+
 test_vmaxfp_vminfp:
     #_ REGISTER_IN v1 [3F800000, C0000000, 7F800000, 42C80000]
     #_ REGISTER_IN v2 [40000000, C0400000, 3F800000, FF800000]
@@ -59,6 +85,17 @@ test_vmaxfp_vminfp:
     blr
     #_ REGISTER_OUT v3 [40000000, C0000000, 7F800000, 42C80000]
     #_ REGISTER_OUT v4 [3F800000, C0400000, 3F800000, FF800000]
+
+test_vmaxfp_vminfp_nans_and_zeros:
+    #_ REGISTER_IN v1 [7F800001, 3F800000, 80000000, 00000000]
+    #_ REGISTER_IN v2 [3F800000, 7FA00000, 00000000, 80000000]
+    vmaxfp v3, v1, v2           # a NaN comes back quieted; +0 is above -0
+    vminfp v4, v1, v2
+    vmaxfp v5, v1, v1
+    blr
+    #_ REGISTER_OUT v3 [7FC00001, 7FE00000, 00000000, 00000000]
+    #_ REGISTER_OUT v4 [7FC00001, 7FE00000, 80000000, 80000000]
+    #_ REGISTER_OUT v5 [7FC00001, 3F800000, 80000000, 00000000]
 
 test_vrfin_vrfiz:
     #_ REGISTER_IN v1 [3FE00000, BFA00000, 3E800000, BE800000]    # 1.75, -1.25, 0.25, -0.25
@@ -175,6 +212,15 @@ test_vcmpbfp_record_out_of_bounds:
     mfcr r3
     blr
     #_ REGISTER_OUT v3 [80000000, 40000000, 00000000, 00000000]
+    #_ REGISTER_OUT r3 0
+
+test_vcmpbfp_record_all_out_of_bounds:
+    #_ REGISTER_IN v1 [40000000, C0000000, 7FC00000, 40400000]
+    #_ REGISTER_IN v2 [3F800000, 3F800000, 3F800000, 3F800000]
+    vcmpbfp. v3, v1, v2         # never sets CR6 lt; a NaN is out of both bounds
+    mfcr r3
+    blr
+    #_ REGISTER_OUT v3 [80000000, 40000000, C0000000, 80000000]
     #_ REGISTER_OUT r3 0
 
 test_vcmpgtfp_record:

@@ -1,0 +1,147 @@
+// Vector code: the translation of a large generated guest function, and a
+// guest vector loop against the same loop written natively.
+
+#include <benchmark/benchmark.h>
+#include <immintrin.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench_machine.h"
+#include "calvora/cpu/backend/backend.h"
+#include "calvora/cpu/frontend/ppc_translator.h"
+#include "calvora/cpu/frontend/ppc_translation_service.h"
+#include "calvora/cpu/frontend/testing/test_bench.h"
+#include "calvora/cpu/frontend/testing/test_suite.h"
+#include "calvora/cpu/function.h"
+#include "calvora/cpu/guest_context.h"
+#include "calvora/cpu/guest_cpu.h"
+#include "calvora/cpu/guest_thread.h"
+
+namespace {
+
+using cvr::cpu::test::kTestCodeLow;
+using cvr::cpu::test::kTestDataAddress;
+using cvr::cpu::test::kTestReturnAddress;
+
+// Instruction words: vD, vA, vB (and vC) in their standard fields.
+uint32_t VX(uint32_t op, uint32_t d, uint32_t a, uint32_t b) {
+  return op | d << 21 | a << 16 | b << 11;
+}
+uint32_t VA(uint32_t op, uint32_t d, uint32_t a, uint32_t b, uint32_t c) {
+  return VX(op, d, a, b) | c << 6;
+}
+constexpr uint32_t kLvx = 0x7C0000CE, kStvx = 0x7C0001CE, kVmaddfp = 0x1000002E,
+                   kVadduwm = 0x10000080, kVperm = 0x1000002B, kVcmpgtfpRecord = 0x100006C6,
+                   kVsldoi = 0x1000002C, kVmaxfp = 0x1000040A, kVmrghw = 0x1000008C,
+                   kMtctrR3 = 0x7C6903A6, kBlr = 0x4E800020;
+
+// A machine with the words loaded as its image at the code base.
+class VectorMachine : public cvr::bench::BenchMachine {
+ public:
+  explicit VectorMachine(const std::vector<uint32_t>& words)
+      : BenchMachine("vector_bench", words) {}
+};
+
+// `groups` of eight vector instructions (loads, multiply-adds, integer adds,
+// permutes, a recording compare, stores) over rotating registers, then blr.
+std::vector<uint32_t> VectorFunction(int groups) {
+  std::vector<uint32_t> words;
+  for (int g = 0; g < groups; ++g) {
+    const uint32_t v = uint32_t(g % 24);
+    words.push_back(VX(kLvx, v, 3, 4));
+    words.push_back(VA(kVmaddfp, v + 1, v, v + 2, v + 3));
+    words.push_back(VX(kVadduwm, v + 4, v + 5, v + 6));
+    words.push_back(VA(kVperm, v + 7, v, v + 1, v + 2));
+    words.push_back(VX(kVcmpgtfpRecord, v + 3, v + 1, v));
+    words.push_back(VA(kVsldoi, v + 5, v + 6, v + 7, 4));
+    words.push_back(VX(kVmaxfp, v + 2, v + 1, v + 4));
+    words.push_back(VX(kStvx, v + 1, 3, 4));
+  }
+  words.push_back(kBlr);
+  return words;
+}
+
+// Guest instructions per second through scan, HIR, passes and emission.
+void BM_TranslateVectorFunction(benchmark::State& state) {
+  const int groups = static_cast<int>(state.range(0));
+  VectorMachine machine(VectorFunction(groups));
+  cvr::bench::TranslateEachIteration(state, machine, 8 * groups + 1);
+}
+// The code of every translation stays in the code cache: keep the count low.
+BENCHMARK(BM_TranslateVectorFunction)->Arg(512)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+// ctr = r3; loop: two vmaddfp and two vadduwm on separate registers; bdnz.
+const std::vector<uint32_t> kGuestLoop = {
+    kMtctrR3,
+    VA(kVmaddfp, 1, 1, 3, 2),
+    VA(kVmaddfp, 4, 4, 3, 2),
+    VX(kVadduwm, 5, 5, 6),
+    VX(kVadduwm, 7, 7, 6),
+    0x4200FFF0,  // bdnz back to the first vmaddfp
+    kBlr,
+};
+
+constexpr int64_t kLoopCount = 10'000'000;
+
+void SetLoopInputs(cvr::cpu::GuestContext* c) {
+  c->lr = kTestReturnAddress;
+  c->r[3] = kLoopCount;
+  for (int k = 0; k < 4; ++k) {
+    c->v[1].f32[k] = 1.0f;
+    c->v[4].f32[k] = 2.0f;
+    c->v[2].f32[k] = 0.5f;    // the factor (vC)
+    c->v[3].f32[k] = 0.75f;   // the addend (vB): the sums settle at 1.5
+    c->v[5].u32[k] = 0;
+    c->v[7].u32[k] = 7;
+    c->v[6].u32[k] = 3;
+  }
+}
+
+void BM_GuestVectorLoop(benchmark::State& state) {
+  VectorMachine machine(kGuestLoop);
+  if (!machine.ready()) {
+    state.SkipWithError("the fixture cannot be prepared");
+    return;
+  }
+  cvr::cpu::Function* function = machine.cpu()->ObtainFunction(kTestCodeLow);
+  if (!function) {
+    state.SkipWithError("the loop did not translate");
+    return;
+  }
+  cvr::cpu::GuestContext* context = machine.thread()->context();
+  for (auto _ : state) {
+    SetLoopInputs(context);
+    function->Invoke(machine.thread(), kTestReturnAddress);
+    benchmark::DoNotOptimize(context->v[1]);
+  }
+  state.SetItemsProcessed(state.iterations() * kLoopCount);
+}
+BENCHMARK(BM_GuestVectorLoop)->Unit(benchmark::kMillisecond);
+
+// The same loop with host vectors: multiply then add (the guest's
+// vmaddfp is translated as two roundings), and 32-bit adds.
+void BM_NativeVectorLoop(benchmark::State& state) {
+  for (auto _ : state) {
+    __m128 a = _mm_set1_ps(1.0f), b = _mm_set1_ps(2.0f);
+    const __m128 factor = _mm_set1_ps(0.5f), addend = _mm_set1_ps(0.75f);
+    __m128i x = _mm_setzero_si128(), y = _mm_set1_epi32(7), step = _mm_set1_epi32(3);
+    for (int64_t n = 0; n < kLoopCount; ++n) {
+      // Keeps the compiler from folding the integer adds into one multiply.
+      asm volatile("" : "+x"(step));
+      a = _mm_add_ps(_mm_mul_ps(a, factor), addend);
+      b = _mm_add_ps(_mm_mul_ps(b, factor), addend);
+      x = _mm_add_epi32(x, step);
+      y = _mm_add_epi32(y, step);
+    }
+    benchmark::DoNotOptimize(a);
+    benchmark::DoNotOptimize(b);
+    benchmark::DoNotOptimize(x);
+    benchmark::DoNotOptimize(y);
+  }
+  state.SetItemsProcessed(state.iterations() * kLoopCount);
+}
+BENCHMARK(BM_NativeVectorLoop)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,514 @@
+#include "calvora/cpu/backend/x64/x64_emitter.h"
+
+#include <gflags/gflags.h>
+#include <xbyak/xbyak_util.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "calvora/base/logging.h"
+#include "calvora/base/profiling.h"
+#include "calvora/cpu/backend/x64/x64_backend.h"
+#include "calvora/cpu/backend/x64/x64_code_cache.h"
+#include "calvora/cpu/backend/x64/x64_host_callbacks.h"
+#include "calvora/cpu/backend/x64/x64_indirection_pages.h"
+#include "calvora/cpu/backend/x64/x64_sequence_table.h"
+#include "calvora/cpu/chunk_arena.h"
+#include "calvora/cpu/guest_context.h"
+#include "calvora/cpu/hir/hir_builder.h"
+
+DEFINE_bool(enable_debugprint_log, false, "Log debugprint traps to the active debugger");
+DEFINE_bool(ignore_undefined_externs, true, "Don't exit when an undefined extern is called.");
+DEFINE_bool(emit_source_annotations, false,
+            "Add extra movs and nops to make disassembly easier to read.");
+
+DECLARE_bool(enable_haswell_instructions);
+
+namespace cvr::cpu::backend::x64 {
+
+namespace {
+
+constexpr size_t kSourceMapChunkSize = 0x400000;
+constexpr uint16_t kTrapUntranslatable = 0xFFFF;
+constexpr uint32_t kTraceCalls = 0x40;
+constexpr uint32_t kTraceInstructions = 0x80;
+
+uint32_t LocalSize(hir::HIRTypeCode type) {
+  size_t size = hir::HIRTypeSize(type);
+  return static_cast<uint32_t>(size);
+}
+
+// The processor is probed once per process: each CPUID is slow under
+// virtualisation, and every backend and emitter asks.
+const Xbyak::util::Cpu& HostCpu() {
+  static const Xbyak::util::Cpu cpu;
+  return cpu;
+}
+
+}  // namespace
+
+uint32_t DetectHostCpuFeatures() {
+  if (!FLAGS_enable_haswell_instructions) return 0;
+  const Xbyak::util::Cpu& cpu = HostCpu();
+  uint32_t features = 0;
+  if (cpu.has(Xbyak::util::Cpu::tAVX2)) features |= kX64EmitAvx2;
+  if (cpu.has(Xbyak::util::Cpu::tFMA)) features |= kX64EmitFma;
+  if (cpu.has(Xbyak::util::Cpu::tLZCNT)) features |= kX64EmitLzcnt;
+  if (cpu.has(Xbyak::util::Cpu::tBMI2)) features |= kX64EmitBmi2;
+  if (cpu.has(Xbyak::util::Cpu::tF16C)) features |= kX64EmitF16c;
+  if (cpu.has(Xbyak::util::Cpu::tMOVBE)) features |= kX64EmitMovbe;
+  return features;
+}
+
+uint8_t* XbyakAllocator::alloc(size_t size) {
+  size_t rounded = (size + 4095) & ~size_t{4095};
+  return static_cast<uint8_t*>(std::aligned_alloc(4096, rounded ? rounded : 4096));
+}
+
+void XbyakAllocator::free(uint8_t* p) { std::free(p); }
+
+X64Emitter::X64Emitter(X64Backend* backend, XbyakAllocator* allocator, size_t buffer_size)
+    : Xbyak::CodeGenerator(buffer_size, Xbyak::AutoGrow, allocator),
+      backend_(backend),
+      cpu_(backend->cpu()),
+      code_cache_(backend->x64_code_cache()),
+      allocator_(allocator),
+      source_map_arena_(std::make_unique<ChunkArena>(kSourceMapChunkSize, ChunkArena::kPacked)) {
+  if (!HostCpu().has(Xbyak::util::Cpu::tAVX)) {
+    FatalExit(
+        "Your CPU is too old to support Calvora. See the FAQ for system requirements at "
+        "https://calvora.invalid/faq#system-requirements");
+  }
+  host_features_ = DetectHostCpuFeatures();
+  // A short jump whose target ends up too far is an assembler error.
+  setDefaultJmpNEAR(true);
+}
+
+X64Emitter::~X64Emitter() = default;
+
+bool X64Emitter::Emit(GuestFunction* function, hir::HIRBuilder* builder, TranslationFlags flags,
+                      FunctionListings* debug_info, void** out_code, size_t* out_code_size,
+                      std::vector<SourceOffsetEntry>* out_source_map) {
+  CVR_PROFILE_SCOPE("cpu", "cvr::cpu::backend::x64::X64Emitter::Emit");
+  debug_info_ = debug_info;
+  flags_ = flags;
+  function_ = function;
+  trace_data_ = function ? function->trace_data() : nullptr;
+  source_map_arena_->Rewind();
+  uint32_t guest_address = function ? function->address() : 0;
+  try {
+    size_t stack_size = 0;
+    if (!EmitBody(builder, &stack_size)) {
+      reset();
+      return false;
+    }
+    size_t code_size = getSize();
+    void* code = CommitToCache(stack_size, function);
+    if (!code) {
+      LogPrintf(LogLevel::Error, "X64Emitter: no room in the code cache for %.8X", guest_address);
+      return false;
+    }
+    *out_code = code;
+    *out_code_size = code_size;
+  } catch (const Xbyak::Error& error) {
+    LogPrintf(LogLevel::Error, "X64Emitter: code generation for %.8X failed: %s", guest_address,
+              error.what());
+    epilog_label_ = nullptr;
+    out_of_line_.clear();
+    reset();
+    return false;
+  }
+  if (out_source_map) source_map_arena_->CopyAllTo(out_source_map);
+  return true;
+}
+
+bool X64Emitter::EmitBody(hir::HIRBuilder* builder, size_t* out_stack_size) {
+  Xbyak::Label epilog;
+  epilog_label_ = &epilog;
+  last_source_entry_ = nullptr;
+  out_of_line_.clear();
+
+  // Locals become I32 constants holding their frame offsets.
+  uint32_t offset = StackFrameLayout::kLocals;
+  for (hir::HIRValue* local : builder->locals()) {
+    uint32_t size = LocalSize(local->type);
+    if (size) offset = (offset + size - 1) / size * size;
+    local->SetConstant(static_cast<int32_t>(offset));
+    offset += size;
+  }
+  uint32_t locals = offset - StackFrameLayout::kLocals;
+  stack_size_ = StackFrameLayout::kLocals + ((locals + 15) & ~15u);
+  *out_stack_size = stack_size_;
+
+  sub(rsp, static_cast<uint32_t>(stack_size_));
+  mov(qword[rsp + StackFrameLayout::kContext], rcx);
+  mov(qword[rsp + StackFrameLayout::kGuestReturnAddress], rdx);
+  mov(qword[rsp + StackFrameLayout::kCallReturnAddress], 0);
+  if ((flags_ & kTraceCalls) && trace_data_) {
+    // rdx still holds the return address here. The thread id picks a bit of
+    // the 64-bit mask, so it is cut to six bits.
+    mov(r8, reinterpret_cast<uint64_t>(trace_data_));
+    lock();
+    inc(qword[r8 + offsetof(FunctionTraceData, call_count)]);
+    mov(rax, qword[r8 + offsetof(FunctionTraceData, call_count)]);
+    and_(rax, 3);
+    mov(dword[r8 + rax * 4 + offsetof(FunctionTraceData, recent_return_addresses)], edx);
+    movzx(eax, word[rcx + offsetof(GuestContext, thread_id)]);
+    and_(eax, 63);
+    lock();
+    bts(qword[r8 + offsetof(FunctionTraceData, thread_mask)], rax);
+  }
+  mov(rdx, qword[rcx + offsetof(GuestContext, virtual_membase)]);
+
+  for (hir::HIRBlock* block = builder->first_block(); block; block = block->next) {
+    for (hir::HIRLabel* label = block->label_head; label; label = label->next) {
+      L(HIRLabelName(label));
+    }
+    for (hir::HIRInstruction* instr = block->instr_head; instr; instr = instr->next) {
+      const VariantEntry* entry = FindVariant(MakeSequenceKey(instr));
+      if (!entry || !entry->select || !entry->select(*this, instr, *entry)) {
+        LogPrintf(LogLevel::Error, "No sequence match for variant %s", instr->opcode->name);
+        LogPrintf(LogLevel::Error, "Unable to process HIR opcode %s", instr->opcode->name);
+        epilog_label_ = nullptr;
+        out_of_line_.clear();
+        return false;
+      }
+    }
+  }
+
+  L(epilog);
+  mov(rcx, qword[rsp + StackFrameLayout::kContext]);
+  add(rsp, static_cast<uint32_t>(stack_size_));
+  ret();
+  EmitOutOfLineCode();
+  epilog_label_ = nullptr;
+  if (FLAGS_emit_source_annotations) {
+    for (int i = 0; i < 5; ++i) nop();
+  }
+  return true;
+}
+
+std::string X64Emitter::HIRLabelName(const hir::HIRLabel* label) {
+  if (label->name) return label->name;
+  return "_hir_label_" + std::to_string(label->id);
+}
+
+void* X64Emitter::CommitToCache(size_t stack_size, GuestFunction* function) {
+  ready();
+  void* code = code_cache_->InstallCode(function ? function->address() : 0, getCode(), getSize(),
+                                        stack_size, function);
+  reset();
+  return code;
+}
+
+void* X64Emitter::CommitToCache(const UnwindFrame& frame) {
+  ready();
+  void* code = code_cache_->InstallCode(0, getCode(), getSize(), frame, nullptr);
+  reset();
+  return code;
+}
+
+X64Emitter::OutOfLineCode& X64Emitter::AddOutOfLine(std::function<void(X64Emitter&)> emit) {
+  OutOfLineCode& piece = out_of_line_.emplace_back();
+  piece.emit = std::move(emit);
+  if (last_source_entry_) {
+    piece.mapped = true;
+    piece.source = *last_source_entry_;
+  }
+  return piece;
+}
+
+void X64Emitter::EmitOutOfLineCode() {
+  // Pieces may register more pieces; those are appended and reached too.
+  for (OutOfLineCode& piece : out_of_line_) {
+    if (piece.mapped) {
+      auto* entry =
+          static_cast<SourceOffsetEntry*>(source_map_arena_->Alloc(sizeof(SourceOffsetEntry)));
+      *entry = piece.source;
+      entry->code_offset = static_cast<uint32_t>(getSize());
+    }
+    L(piece.entry);
+    piece.emit(*this);
+    jmp(piece.resume, T_NEAR);
+  }
+  out_of_line_.clear();
+}
+
+void X64Emitter::MarkSourceOffset(const hir::HIRInstruction* instr) {
+  auto* entry =
+      static_cast<SourceOffsetEntry*>(source_map_arena_->Alloc(sizeof(SourceOffsetEntry)));
+  last_source_entry_ = entry;
+  uint32_t guest_address = static_cast<uint32_t>(instr->src1.offset);
+  entry->guest_address = guest_address;
+  entry->hir_offset = (static_cast<uint32_t>(static_cast<uint16_t>(instr->block->ordinal)) << 16) |
+                      static_cast<uint16_t>(instr->ordinal);
+  entry->code_offset = static_cast<uint32_t>(getSize());
+  if (FLAGS_emit_source_annotations) {
+    nop();
+    nop();
+    mov(eax, guest_address);
+    nop();
+    nop();
+  }
+  if ((flags_ & (kTraceCalls | kTraceInstructions)) && trace_data_) {
+    uint64_t counter = reinterpret_cast<uint64_t>(trace_data_) + sizeof(FunctionTraceData) +
+                       ((guest_address - trace_data_->start_address) >> 2) * 8;
+    mov(rax, counter);
+    lock();
+    inc(qword[rax]);
+  }
+}
+
+void X64Emitter::EmitResolveCall() {
+  mov(rax, reinterpret_cast<uint64_t>(&HostResolveFunction));
+  call(rax);
+  EmitReloadContext();
+  EmitReloadMembase();
+}
+
+void X64Emitter::EmitTransfer(const hir::HIRInstruction* instr) {
+  if (instr->flags & hir::kHIRCallTail) {
+    mov(rdx, qword[rsp + StackFrameLayout::kGuestReturnAddress]);
+    add(rsp, static_cast<uint32_t>(stack_size_));
+    jmp(rax);
+  } else {
+    mov(rdx, qword[rsp + StackFrameLayout::kCallReturnAddress]);
+    call(rax);
+    EmitReloadContext();
+    EmitReloadMembase();
+  }
+}
+
+bool X64Emitter::InIndirectionTable(uint32_t guest_address) const {
+  return code_cache_->has_indirection_table() &&
+         guest_address - X64CodeCache::kIndirectionTableBase < X64CodeCache::kIndirectionTableSize;
+}
+
+void X64Emitter::EmitCall(const hir::HIRInstruction* instr, Function* function) {
+  auto* guest = dynamic_cast<GuestFunction*>(function);
+  uint32_t address = function->address();
+  if (guest && guest->CodeStart()) {
+    mov(eax, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(guest->CodeStart())));
+  } else {
+    EmitTargetOf(address, InIndirectionTable(address));
+  }
+  EmitTransfer(instr);
+}
+
+void X64Emitter::EmitTargetOf(uint32_t address, bool through_slot) {
+  if (through_slot) {
+    mov(ebx, address);
+    mov(eax, dword[rbx]);
+  } else {
+    mov(edx, address);
+    EmitResolveCall();
+  }
+}
+
+void X64Emitter::EmitCallIndirect(const hir::HIRInstruction* instr, const Xbyak::Reg64& target) {
+  Xbyak::Reg32 target32 = target.cvt32();
+  if (instr->flags & hir::kHIRCallReturnCheck) {
+    cmp(target32, dword[rsp + StackFrameLayout::kGuestReturnAddress]);
+    je(*epilog_label_, T_NEAR);
+  }
+  if (code_cache_->has_indirection_table()) {
+    // Only the table's range has slots, and only its committed pages can be
+    // read; any other target, and one whose slot holds nothing (outside
+    // every declared range), is resolved.
+    const IndirectionPages& pages = IndirectionPages::Get();
+    Xbyak::Label resolve, done;
+    if (target32.getIdx() != ebx.getIdx()) mov(ebx, target32);
+    mov(eax, ebx);
+    sub(eax, static_cast<uint32_t>(X64CodeCache::kIndirectionTableBase));
+    cmp(eax, static_cast<uint32_t>(X64CodeCache::kIndirectionTableSize));
+    jae(resolve, T_NEAR);
+    shr(eax, pages.page_shift());
+    mov(r8, reinterpret_cast<uint64_t>(pages.page_states()));
+    test(byte[r8 + rax], IndirectionPages::kCurrent);
+    jz(resolve, T_NEAR);
+    mov(eax, dword[rbx]);
+    test(eax, eax);
+    jnz(done, T_NEAR);
+    L(resolve);
+    mov(edx, ebx);
+    EmitResolveCall();
+    L(done);
+  } else {
+    mov(edx, target32);
+    EmitResolveCall();
+  }
+  EmitTransfer(instr);
+}
+
+void X64Emitter::EmitCallIndirect(const hir::HIRInstruction* instr, uint32_t target) {
+  if (instr->flags & hir::kHIRCallReturnCheck) {
+    cmp(dword[rsp + StackFrameLayout::kGuestReturnAddress], target);
+    je(*epilog_label_, T_NEAR);
+  }
+  EmitTargetOf(target, InIndirectionTable(target) && code_cache_->SlotValue(target) != 0);
+  EmitTransfer(instr);
+}
+
+void X64Emitter::EmitCallExtern(const hir::HIRInstruction* instr, Function* function) {
+  (void)instr;
+  if (function->role() == FunctionRole::kHostBuiltin) {
+    auto* builtin = dynamic_cast<BuiltinFunction*>(function);
+    if (builtin && builtin->handler()) {
+      mov(rdx, reinterpret_cast<uint64_t>(builtin->handler()));
+      mov(r8, reinterpret_cast<uint64_t>(builtin->arg0()));
+      mov(r9, reinterpret_cast<uint64_t>(builtin->arg1()));
+      EmitCallHostThunk();
+      return;
+    }
+  } else if (function->role() == FunctionRole::kExternal) {
+    auto* guest = dynamic_cast<GuestFunction*>(function);
+    if (guest && guest->extern_handler()) {
+      mov(rdx, reinterpret_cast<uint64_t>(guest->extern_handler()));
+      mov(r8, qword[rcx + offsetof(GuestContext, extern_argument)]);
+      EmitCallHostThunk();
+      return;
+    }
+  }
+  EmitHostCallDirect(reinterpret_cast<const void*>(&HostUndefinedExtern),
+                     reinterpret_cast<uint64_t>(function));
+}
+
+void X64Emitter::EmitCallHostThunk() {
+  mov(rax, reinterpret_cast<uint64_t>(backend_->call_host_thunk()));
+  call(rax);
+  EmitReloadContext();
+  EmitReloadMembase();
+}
+
+void X64Emitter::EmitHostCall(const void* function) {
+  mov(rdx, reinterpret_cast<uint64_t>(function));
+  EmitCallHostThunk();
+}
+
+void X64Emitter::EmitHostCallDirect(const void* function, uint64_t argument) {
+  mov(rdx, argument);
+  mov(rax, reinterpret_cast<uint64_t>(function));
+  call(rax);
+  EmitReloadContext();
+  EmitReloadMembase();
+}
+
+void X64Emitter::EmitLoadClockCall() {
+  mov(rax, reinterpret_cast<uint64_t>(&EmulateLoadClock));
+  call(rax);
+  EmitReloadContext();
+  EmitReloadMembase();
+}
+
+void X64Emitter::EmitTrap(uint16_t trap_type) {
+  switch (trap_type) {
+    case 0:
+    case 22:
+      EmitHostCallDirect(reinterpret_cast<const void*>(&HostTrap), 0);
+      break;
+    case 20:
+    case 26:
+      EmitHostCallDirect(reinterpret_cast<const void*>(&HostDebugPrint), 0);
+      break;
+    case 25:
+      break;
+    case kTrapUntranslatable:
+      // An instruction the frontend could not translate: stop here.
+      ud2();
+      break;
+    default:
+      LogPrintf(LogLevel::Warning, "Unknown trap type %d", trap_type);
+      db(0xCC);
+      break;
+  }
+}
+
+void X64Emitter::EmitSetReturnAddress(uint64_t value) {
+  mov(rax, value);
+  mov(qword[rsp + StackFrameLayout::kCallReturnAddress], rax);
+}
+
+void X64Emitter::EmitNop() { db(0x90); }
+
+void X64Emitter::EmitReloadContext() { mov(rcx, qword[rsp + StackFrameLayout::kContext]); }
+
+void X64Emitter::EmitReloadMembase() {
+  mov(rdx, qword[rcx + offsetof(GuestContext, virtual_membase)]);
+}
+
+void X64Emitter::EmitStoreImm64(const Xbyak::RegExp& address, uint64_t value) {
+  auto low = static_cast<uint32_t>(value);
+  if (static_cast<int64_t>(value) == static_cast<int32_t>(low)) {
+    mov(qword[address], static_cast<int32_t>(low));
+  } else {
+    mov(dword[address], low);
+    mov(dword[address + 4], static_cast<uint32_t>(value >> 32));
+  }
+}
+
+Xbyak::Address X64Emitter::SpillXmm(int slot, const Xbyak::Xmm& reg) {
+  Xbyak::Address address = ptr[rsp + StackFrameLayout::kXmmScratch + 16 * slot];
+  vmovups(address, reg);
+  return address;
+}
+
+Xbyak::Address X64Emitter::ConstantAddress(uint32_t slot) {
+  return ptr[rdx + static_cast<uint32_t>(backend_->constant_table_address() + 16 * slot)];
+}
+
+void X64Emitter::LoadVectorConstant(const Xbyak::Xmm& reg, const vec128_s& value) {
+  if (value.u64[0] == 0 && value.u64[1] == 0) {
+    vpxor(reg, reg, reg);
+  } else if (value.u64[0] == ~uint64_t{0} && value.u64[1] == ~uint64_t{0}) {
+    vpcmpeqb(reg, reg, reg);
+  } else {
+    mov(rax, value.u64[0]);
+    vmovq(reg, rax);
+    if (value.u64[1] != 0) {
+      mov(rax, value.u64[1]);
+      vpinsrq(reg, reg, rax, 1);
+    }
+  }
+}
+
+void X64Emitter::LoadScalarConstant(const Xbyak::Xmm& reg, uint64_t bits, bool wide) {
+  if (bits == 0) {
+    vpxor(reg, reg, reg);
+  } else if (bits == (wide ? ~uint64_t{0} : uint64_t{0xFFFFFFFF})) {
+    vpcmpeqb(reg, reg, reg);
+  } else if (wide) {
+    mov(rax, bits);
+    vmovq(reg, rax);
+  } else {
+    mov(eax, static_cast<uint32_t>(bits));
+    vmovd(reg, eax);
+  }
+}
+
+void X64Emitter::LoadFloatConstant(const Xbyak::Xmm& reg, float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof(bits));
+  LoadScalarConstant(reg, bits, false);
+}
+
+void X64Emitter::LoadDoubleConstant(const Xbyak::Xmm& reg, double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof(bits));
+  LoadScalarConstant(reg, bits, true);
+}
+
+Xbyak::RegExp ComputeMemoryAddress(X64Emitter& e, const I64Op& address) {
+  if (address.is_constant) {
+    e.mov(e.eax, static_cast<uint32_t>(address.constant()));
+  } else {
+    e.mov(e.eax, address.reg.cvt32());
+  }
+  return e.rdx + e.rax;
+}
+
+Xbyak::RegExp ComputeContextAddress(X64Emitter& e, uint64_t offset) {
+  return e.rcx + static_cast<uint32_t>(offset);
+}
+
+}  // namespace cvr::cpu::backend::x64

@@ -1,0 +1,206 @@
+#pragma once
+
+#include <xbyak/xbyak.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calvora/base/vec128.h"
+#include "calvora/cpu/backend/x64/x64_op.h"
+#include "calvora/cpu/backend/x64/x64_unwind_data.h"
+#include "calvora/cpu/function.h"
+#include "calvora/cpu/hir/instruction.h"
+
+namespace cvr {
+class ChunkArena;
+class GuestMemory;
+}  // namespace cvr
+
+namespace cvr::cpu {
+class GuestCpu;
+}  // namespace cvr::cpu
+
+namespace cvr::cpu::hir {
+class HIRBuilder;
+}  // namespace cvr::cpu::hir
+
+namespace cvr::cpu::backend::x64 {
+
+class X64Backend;
+class X64CodeCache;
+
+// Optional host features the sequences test (all 0 unless flag
+// `enable_haswell_instructions` is set).
+enum HostCpuFeature : uint32_t {
+  kX64EmitAvx2 = 0x02,
+  kX64EmitFma = 0x04,
+  kX64EmitLzcnt = 0x08,
+  kX64EmitBmi2 = 0x10,
+  kX64EmitF16c = 0x20,
+  kX64EmitMovbe = 0x40,
+};
+
+// The host features under the flag, from Xbyak's CPUID reader.
+uint32_t DetectHostCpuFeatures();
+
+// Xbyak's code buffer: 4096-byte aligned host memory whose protection is
+// never changed (the code runs only after the cache has copied it).
+class XbyakAllocator : public Xbyak::Allocator {
+ public:
+  uint8_t* alloc(size_t size) override;
+  void free(uint8_t* p) override;
+  bool useProtect() const override { return false; }
+};
+
+// Frame of every emitted function, from rsp after the prolog.
+struct StackFrameLayout {
+  static constexpr uint32_t kHomeArea = 0;
+  static constexpr uint32_t kXmmScratch = 32;  // three 16-byte slots
+  static constexpr uint32_t kContext = 80;
+  static constexpr uint32_t kGuestReturnAddress = 88;
+  static constexpr uint32_t kCallReturnAddress = 96;
+  static constexpr uint32_t kLocals = 104;
+};
+
+// Host routines generated code calls keep the Windows x64 convention.
+// Through CallHostThunk: (context, r8, r9, r10).
+using HostCallFn = __attribute__((ms_abi))
+uint64_t (*)(void* context, void* arg0, void* arg1, void* arg2);
+// Called directly: (context in rcx, argument in rdx).
+using HostDirectFn = __attribute__((ms_abi)) uint64_t (*)(void* context, uint64_t argument);
+
+// Turns one optimised HIR function into host code and places it in the code
+// cache. Emit bodies call the Emit* operations and Xbyak's instructions.
+//
+// Between instructions rcx holds the GuestContext and rdx the guest memory
+// base; rbx, r12-r15 and xmm6-xmm15 hold HIR values; rax, r8-r10 and
+// xmm0-xmm2 are the bodies' scratch (r11 and xmm3-xmm5 carry constants the
+// operand loading materialised).
+class X64Emitter : public Xbyak::CodeGenerator {
+ public:
+  static constexpr size_t kInitialBufferSize = 0x100000;
+
+  X64Emitter(X64Backend* backend, XbyakAllocator* allocator,
+             size_t buffer_size = kInitialBufferSize);
+  virtual ~X64Emitter();
+
+  // Emits, places and reports the function's code. False (with a log line)
+  // when an instruction has no variant, a body refuses its input, Xbyak
+  // fails or the code cannot be placed; nothing is placed then.
+  bool Emit(GuestFunction* function, hir::HIRBuilder* builder, TranslationFlags flags,
+            FunctionListings* debug_info, void** out_code, size_t* out_code_size,
+            std::vector<SourceOffsetEntry>* out_source_map);
+  // Prolog, every block, epilog into the buffer; false on a missing variant.
+  bool EmitBody(hir::HIRBuilder* builder, size_t* out_stack_size);
+  // Places the buffer (null when the cache refuses) and empties the
+  // generator. For thunks the frame is described by the caller.
+  void* CommitToCache(size_t stack_size, GuestFunction* function);
+
+  // -- Used by bodies -------------------------------------------------------
+  X64Backend* backend() const { return backend_; }
+  X64CodeCache* code_cache() const { return code_cache_; }
+  GuestCpu* cpu() const { return cpu_; }
+  uint32_t host_features() const { return host_features_; }
+  bool IsFeatureEnabled(uint32_t feature) const { return (host_features_ & feature) == feature; }
+  TranslationFlags translation_flags() const { return flags_; }
+  // Valid while EmitBody runs.
+  Xbyak::Label& epilog_label() { return *epilog_label_; }
+  size_t stack_size() const { return stack_size_; }
+
+  void MarkSourceOffset(const hir::HIRInstruction* instr);
+
+  // Code kept off the common path: `emit` runs after the epilog, under
+  // `entry`, and a jump to `resume` follows it. The body branches to
+  // `entry` and binds `resume` where execution goes on. `emit` runs after
+  // the body has returned, so it captures by value. The source map places
+  // the piece under the guest instruction that registered it.
+  struct OutOfLineCode {
+    Xbyak::Label entry;
+    Xbyak::Label resume;
+    std::function<void(X64Emitter&)> emit;
+    bool mapped = false;
+    SourceOffsetEntry source{};
+  };
+  OutOfLineCode& AddOutOfLine(std::function<void(X64Emitter&)> emit);
+
+  void EmitCall(const hir::HIRInstruction* instr, Function* function);
+  void EmitCallIndirect(const hir::HIRInstruction* instr, const Xbyak::Reg64& target);
+  // A target known at translation time: its slot is read only when it has
+  // one, else the call resolves it (and fails cleanly when nothing owns it).
+  void EmitCallIndirect(const hir::HIRInstruction* instr, uint32_t target);
+  void EmitCallExtern(const hir::HIRInstruction* instr, Function* function);
+  // Through CallHostThunk: the bodies put the arguments in r8, r9, r10.
+  // The result comes back in rax (integer) or xmm0 (float, vector).
+  void EmitHostCall(const void* function);
+  // Direct: function(context, argument).
+  void EmitHostCallDirect(const void* function, uint64_t argument);
+  void EmitLoadClockCall();
+  void EmitTrap(uint16_t trap_type);
+  void EmitSetReturnAddress(uint64_t value);
+  void EmitNop();
+  void EmitReloadContext();
+  void EmitReloadMembase();
+  void EmitStoreImm64(const Xbyak::RegExp& address, uint64_t value);
+
+  // vmovups into scratch slot 0-2; answers the slot's operand.
+  Xbyak::Address SpillXmm(int slot, const Xbyak::Xmm& reg);
+  // [rdx + table + 16 * slot]; valid while rdx holds the membase.
+  Xbyak::Address ConstantAddress(uint32_t slot);
+  // Constants into an XMM register bit for bit (-0.0 keeps its sign),
+  // without touching the frame: through rax.
+  void LoadVectorConstant(const Xbyak::Xmm& reg, const vec128_s& value);
+  void LoadFloatConstant(const Xbyak::Xmm& reg, float value);
+  void LoadDoubleConstant(const Xbyak::Xmm& reg, double value);
+
+  // The code generator's name of an HIR label (its name, or one made from
+  // its id); branch bodies jump to it.
+  static std::string HIRLabelName(const hir::HIRLabel* label);
+
+ protected:
+  // Places the buffer with an explicit frame description (thunks).
+  void* CommitToCache(const UnwindFrame& frame);
+
+ private:
+  bool InIndirectionTable(uint32_t guest_address) const;
+  // HostResolveFunction(context, edx) into rax.
+  void EmitResolveCall();
+  // The code of a guest address into rax: read from its slot (rbx keeps the
+  // address for LateBindThunk), or resolved.
+  void EmitTargetOf(uint32_t address, bool through_slot);
+  // Tail jump or call of rax, as the instruction's flags say.
+  void EmitTransfer(const hir::HIRInstruction* instr);
+  void EmitCallHostThunk();
+  // All zero: vpxor; all ones: vpcmpeqb (all 128 bits); else through rax.
+  void LoadScalarConstant(const Xbyak::Xmm& reg, uint64_t bits, bool wide);
+  // The registered pieces, in order, each under its source entry.
+  void EmitOutOfLineCode();
+
+ protected:
+  X64Backend* backend_;
+  GuestCpu* cpu_;
+  X64CodeCache* code_cache_;
+  XbyakAllocator* allocator_;
+  uint32_t host_features_ = 0;
+  Xbyak::Label* epilog_label_ = nullptr;
+  FunctionListings* debug_info_ = nullptr;
+  TranslationFlags flags_ = 0;
+  FunctionTraceData* trace_data_ = nullptr;
+  GuestFunction* function_ = nullptr;
+  std::unique_ptr<ChunkArena> source_map_arena_;
+  size_t stack_size_ = 0;
+  // A list: Xbyak labels must not move.
+  std::list<OutOfLineCode> out_of_line_;
+  const SourceOffsetEntry* last_source_entry_ = nullptr;
+};
+
+// [rdx + rax] after mov eax, the address's low 32 bits.
+Xbyak::RegExp ComputeMemoryAddress(X64Emitter& e, const I64Op& address);
+// [rcx + offset].
+Xbyak::RegExp ComputeContextAddress(X64Emitter& e, uint64_t offset);
+
+}  // namespace cvr::cpu::backend::x64

@@ -1,0 +1,115 @@
+// Integer and, or, xor, not, byte swap and count of leading zeros.
+
+#include "calvora/cpu/backend/x64/x64_emitter.h"
+#include "calvora/cpu/backend/x64/x64_seq_patterns.h"
+#include "calvora/cpu/backend/x64/x64_seq_scalar.h"
+#include "calvora/cpu/backend/x64/x64_sequence_table.h"
+
+namespace cvr::cpu::backend::x64 {
+namespace {
+
+using hir::HIROpcode;
+
+template <HIROpcode kOp, typename VI>
+bool LogicBody(X64Emitter& e, const VI& i) {
+  EmitCommutativeIntegerOp(e, i, [](X64Emitter& e, const auto& d, const auto& s) {
+    if constexpr (kOp == HIROpcode::And) {
+      e.and_(d, s);
+    } else if constexpr (kOp == HIROpcode::Or) {
+      e.or_(d, s);
+    } else {
+      e.xor_(d, s);
+    }
+  });
+  return true;
+}
+
+template <typename VI>
+bool NotBody(X64Emitter& e, const VI& i) {
+  EmitInPlaceUnaryOp(e, i, [](X64Emitter& e, const auto& d) { e.not_(d); });
+  return true;
+}
+
+template <typename VI>
+bool ByteSwapBody(X64Emitter& e, const VI& i) {
+  EmitInPlaceUnaryOp(e, i, [](X64Emitter& e, const auto& d) {
+    if constexpr (std::is_same_v<typename VI::DestType, I16Op>) {
+      e.ror(d, 8);
+    } else {
+      e.bswap(d);
+    }
+  });
+  return true;
+}
+
+// Leading zeros of the source in its width; the width for a zero source.
+template <typename VI>
+bool CntlzBody(X64Emitter& e, const VI& i) {
+  using S = typename VI::Src1Type;
+  constexpr int kWidth = kBitsOf<S>;
+  const Xbyak::Reg& d = i.dest.reg;
+  if (e.IsFeatureEnabled(kX64EmitLzcnt)) {
+    if constexpr (std::is_same_v<S, I8Op>) {
+      e.movzx(R16(d), i.src1.reg);
+      e.lzcnt(R16(d), R16(d));
+      e.sub(R8(d), 8);
+    } else if constexpr (std::is_same_v<S, I16Op>) {
+      e.lzcnt(R16(d), i.src1.reg);
+    } else if constexpr (std::is_same_v<S, I32Op>) {
+      e.lzcnt(R32(d), i.src1.reg);
+    } else {
+      e.lzcnt(R64(d), i.src1.reg);
+    }
+    return true;
+  }
+  e.inLocalLabel();
+  Xbyak::Label zero, done;
+  if constexpr (std::is_same_v<S, I8Op>) {
+    e.movzx(R16(d), i.src1.reg);
+    e.bsr(R16(d), R16(d));
+  } else if constexpr (std::is_same_v<S, I16Op>) {
+    e.bsr(R16(d), i.src1.reg);
+  } else if constexpr (std::is_same_v<S, I32Op>) {
+    e.bsr(R32(d), i.src1.reg);
+  } else {
+    e.bsr(R64(d), i.src1.reg);
+  }
+  e.jz(zero, e.T_SHORT);
+  e.mov(e.eax, kWidth - 1);
+  e.sub(e.al, R8(d));
+  e.mov(R32(d), e.eax);
+  e.jmp(done, e.T_SHORT);
+  e.L(zero);
+  e.mov(R8(d), kWidth);
+  e.L(done);
+  e.outLocalLabel();
+  return true;
+}
+
+template <typename T>
+using Binary = VariantInstr<T, T, T>;
+template <typename T>
+using Unary = VariantInstr<T, T>;
+
+template <typename T>
+void BindWidth(SequenceBinder& binder) {
+  binder.Bind(HIROpcode::And, &LogicBody<HIROpcode::And, Binary<T>>);
+  binder.Bind(HIROpcode::Or, &LogicBody<HIROpcode::Or, Binary<T>>);
+  binder.Bind(HIROpcode::Xor, &LogicBody<HIROpcode::Xor, Binary<T>>);
+  binder.Bind(HIROpcode::Not, &NotBody<Unary<T>>);
+  binder.Bind(HIROpcode::Cntlz, &CntlzBody<VariantInstr<I8Op, T>>);
+}
+
+}  // namespace
+
+void BindLogicSequences(SequenceBinder& binder) {
+  BindWidth<I8Op>(binder);
+  BindWidth<I16Op>(binder);
+  BindWidth<I32Op>(binder);
+  BindWidth<I64Op>(binder);
+  binder.Bind(HIROpcode::ByteSwap, &ByteSwapBody<Unary<I16Op>>);
+  binder.Bind(HIROpcode::ByteSwap, &ByteSwapBody<Unary<I32Op>>);
+  binder.Bind(HIROpcode::ByteSwap, &ByteSwapBody<Unary<I64Op>>);
+}
+
+}  // namespace cvr::cpu::backend::x64
