@@ -121,9 +121,9 @@ Element* Element::GetElementAt(int x, int y, bool include_descendants) {
 
 bool Element::FeedPointerDown(int x, int y, int click_count, uint32_t modifiers) {
   if (!captured_element) {
-    Element* hit = GetElementAt(x, y, true);
-    SetCapturedElement(hit);
-    SetHoveredElement(hit, false);
+    SetCapturedElement(GetElementAt(x, y, true));
+    // The capture callback may have deleted the element.
+    SetHoveredElement(captured_element, false);
     if (focused_element && focused_element != captured_element && focus_visible) {
       focus_visible = false;
       focused_element->Invalidate();

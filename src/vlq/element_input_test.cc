@@ -368,5 +368,23 @@ TEST_F(ElementInputTest, TargetDeletedWhileBubblingIsShownAsNone) {
   EXPECT_EQ(outer->seen, nullptr);
 }
 
+// Deletes itself when it gains the capture.
+class GoesOnCapture : public TestElement {
+ public:
+  using TestElement::TestElement;
+  void OnCaptureChanged(bool captured) override {
+    if (captured) delete this;
+  }
+};
+
+TEST_F(ElementInputTest, ElementDeletedByItsCaptureIsNotHovered) {
+  auto* e = new GoesOnCapture(&log, "goes");
+  root.AddChild(e);
+  e->SetRect({0, 150, 10, 10});
+  EXPECT_FALSE(root.FeedPointerDown(5, 155, 1, kModifierNone));
+  EXPECT_EQ(Element::hovered_element, nullptr);
+  EXPECT_EQ(Element::captured_element, nullptr);
+}
+
 }  // namespace
 }  // namespace vlq
