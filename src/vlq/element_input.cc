@@ -306,8 +306,10 @@ void Element::SetCapturedElement(Element* element) {
   }
   cancel_click = false;
   captured_element = element;
+  // The old element's callback may delete the new one.
+  WeakElementPointer captured(element);
   if (old) old->OnCaptureChanged(false);
-  if (element) {
+  if (captured.Get() && captured_element == element) {
     element->Invalidate();
     skins_dirty = true;
     element->OnCaptureChanged(true);

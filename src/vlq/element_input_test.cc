@@ -386,5 +386,24 @@ TEST_F(ElementInputTest, ElementDeletedByItsCaptureIsNotHovered) {
   EXPECT_EQ(Element::captured_element, nullptr);
 }
 
+// Deletes another element when it loses the capture.
+class DeletesOnRelease : public TestElement {
+ public:
+  using TestElement::TestElement;
+  void OnCaptureChanged(bool captured) override {
+    if (!captured && victim) delete victim;
+  }
+  Element* victim = nullptr;
+};
+
+TEST_F(ElementInputTest, CaptureTakenByAnElementTheOldOneDeletes) {
+  auto* old = new DeletesOnRelease(&log, "old");
+  root.AddChild(old);
+  old->victim = Add(&root, "victim", {0, 150, 10, 10});
+  Element::SetCapturedElement(old);
+  Element::SetCapturedElement(old->victim);
+  EXPECT_EQ(Element::captured_element, nullptr);
+}
+
 }  // namespace
 }  // namespace vlq
