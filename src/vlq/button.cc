@@ -71,11 +71,13 @@ HitStatus Button::HitTest(int x, int y) {
 void Button::SetValue(int value) {
   if (value == GetValue()) return;
   SetState(ElementState::Pressed, value != 0);
+  WeakElementPointer self(this);
   if (toggle_mode_ || GetGroupId() != NameId()) {
     Event changed(EventType::Changed);
     DispatchEvent(this, changed);
   }
-  if (value != 0 && GetGroupId() != NameId()) parts::BaseRadioCheckBox::UpdateGroup(this);
+  // A handler of the changed event may have deleted the button.
+  if (self.Get() && value != 0 && GetGroupId() != NameId()) parts::BaseRadioCheckBox::UpdateGroup(this);
 }
 
 bool Button::OnEvent(const Event& event) {
@@ -93,12 +95,14 @@ PreferredSize Button::ComputeContentSize(const SizeConstraints&) {
 
 void Button::OnMessageReceived(Message* message) {
   if (message->id != kAutoClick) return;
+  WeakElementPointer self(this);
   if (!cancel_click && HitTest(pointer_move_x, pointer_move_y) != HitStatus::NoHit && captured_element) {
     Event click(EventType::Click, pointer_move_x, pointer_move_y, kModifierNone, true);
     click.count = 1;
     DispatchEvent(captured_element, click);
   }
-  PostMessageDelayed(kAutoClick, nullptr, kRepeatMs);
+  // A click handler may have deleted the button; its repeat ends with it.
+  if (self.Get()) PostMessageDelayed(kAutoClick, nullptr, kRepeatMs);
 }
 
 void Button::RegisterInflater() { RegisterWidgetInflater<Button>("Button", ValueType::Null, true); }

@@ -49,6 +49,34 @@ TEST_F(ButtonTest, AutoRepeatClicksAfter500ThenEvery100AndOnRelease) {
   EXPECT_EQ(Count("parent:Click@10,10"), 4) << "released: no more repeats";
 }
 
+// Deletes the element a click came from, as a handler closing its form does.
+class DeletesClicked : public Element {
+ public:
+  bool OnEvent(const Event& event) override {
+    if (event.type != EventType::Click || !event.target) return Element::OnEvent(event);
+    delete event.target;
+    ++deleted;
+    return true;
+  }
+  int deleted = 0;
+};
+
+TEST_F(ButtonTest, AutoRepeatClickThatDeletesTheButtonEndsTheRepeat) {
+  auto* owner = new DeletesClicked;
+  owner->SetRect(Rect(0, 0, 400, 300));
+  world.root.AddChild(owner);
+  auto* button = new Button;
+  button->SetAutoRepeat(true);
+  button->SetRect(Rect(10, 10, 100, 30));
+  owner->AddChild(button);
+  world.root.FeedPointerDown(20, 20, 1, 0);
+  world.AdvanceMs(500);
+  EXPECT_EQ(owner->deleted, 1);
+  world.AdvanceMs(1000);
+  world.root.FeedPointerUp(20, 20, 0);
+  EXPECT_EQ(owner->deleted, 1) << "nothing repeats for a deleted button";
+}
+
 TEST_F(ButtonTest, ToggleModeFlipsWithOneChangedEvent) {
   auto* button = new Button;
   button->SetToggleMode(true);

@@ -1,5 +1,8 @@
 #include "vlq/check_box.h"
 
+#include <list>
+
+#include "vlq/element_listener.h"
 #include "vlq/event.h"
 #include "vlq/widget_inflater.h"
 
@@ -14,9 +17,11 @@ void BaseRadioCheckBox::SetValue(int value) {
   if (value == value_) return;
   value_ = value;
   SetState(ElementState::Selected, value != 0);
+  WeakElementPointer self(this);
   Event changed(EventType::Changed);
   DispatchEvent(this, changed);
-  if (value != 0 && GetGroupId() != NameId()) UpdateGroup(this);
+  // A handler of the changed event may have deleted the element.
+  if (self.Get() && value != 0 && GetGroupId() != NameId()) UpdateGroup(this);
 }
 
 PreferredSize BaseRadioCheckBox::ComputePreferredSize(const SizeConstraints& constraints) {
@@ -29,7 +34,9 @@ PreferredSize BaseRadioCheckBox::ComputePreferredSize(const SizeConstraints& con
 bool BaseRadioCheckBox::OnEvent(const Event& event) {
   if (event.type == EventType::Click && event.target == this &&
       (GetGroupId() == NameId() || GetValue() == 0)) {
+    WeakElementPointer self(this);
     SetValue(!GetValue());
+    if (!self.Get()) return true;
   }
   return Element::OnEvent(event);
 }
@@ -42,15 +49,20 @@ void BaseRadioCheckBox::UpdateGroup(Element* element) {
     while (root->GetParent()) root = root->GetParent();
   }
   const NameId group = element->GetGroupId();
-  // Pre-order walk of the group root's subtree.
+  // Pre-order walk of the group root's subtree. The members are found
+  // first: handlers of their changed events may delete elements.
+  std::list<WeakElementPointer> members;
   for (Element* e = root; e;) {
-    if (e != element && e->GetGroupId() == group) e->SetValue(0);
+    if (e != element && e->GetGroupId() == group) members.emplace_back(e);
     if (Element* child = e->GetFirstChild()) {
       e = child;
       continue;
     }
     while (e != root && !e->GetNextSibling()) e = e->GetParent();
     e = e == root ? nullptr : e->GetNextSibling();
+  }
+  for (WeakElementPointer& member : members) {
+    if (Element* e = member.Get()) e->SetValue(0);
   }
 }
 

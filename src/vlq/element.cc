@@ -135,10 +135,12 @@ Element* Element::GetElementById(NameId id, util::TypedObject::TypeId type) {
 void Element::Die() {
   if (flags_ & kFlagDying) return;
   flags_ |= kFlagDying;
+  // OnDying or a listener may delete the element itself.
+  WeakElementPointer self(this);
   OnDying();
-  if (InvokeOnElementDying(this)) return;
+  if (!self.Get() || InvokeOnElementDying(this) || !self.Get()) return;
   if (parent_) parent_->RemoveChild(this);
-  delete this;
+  if (self.Get()) delete this;
 }
 
 void Element::SetTextFormatted(const char* format, ...) {

@@ -79,9 +79,11 @@ bool Element::DispatchEvent(Element* element, Event& event) {
     default:
       break;
   }
-  // Each handler may delete the element it runs on.
+  // Each handler may delete the element it runs on, or the target: those
+  // further up then see no target rather than a freed one.
   WeakElementPointer current(element);
   while (Element* e = current.Get()) {
+    event.target = guard.Get();
     if (e->OnEvent(event)) return true;
     if (!current.Get()) return false;
     current.Set(e->GetEventParent());
@@ -119,9 +121,9 @@ Element* Element::GetElementAt(int x, int y, bool include_descendants) {
 
 bool Element::FeedPointerDown(int x, int y, int click_count, uint32_t modifiers) {
   if (!captured_element) {
-    Element* hit = GetElementAt(x, y, true);
-    SetCapturedElement(hit);
-    SetHoveredElement(hit, false);
+    SetCapturedElement(GetElementAt(x, y, true));
+    // The capture callback may have deleted the element.
+    SetHoveredElement(captured_element, false);
     if (focused_element && focused_element != captured_element && focus_visible) {
       focus_visible = false;
       focused_element->Invalidate();
@@ -304,8 +306,10 @@ void Element::SetCapturedElement(Element* element) {
   }
   cancel_click = false;
   captured_element = element;
+  // The old element's callback may delete the new one.
+  WeakElementPointer captured(element);
   if (old) old->OnCaptureChanged(false);
-  if (element) {
+  if (captured.Get() && captured_element == element) {
     element->Invalidate();
     skins_dirty = true;
     element->OnCaptureChanged(true);

@@ -306,28 +306,103 @@ class OwnsHandlers : public TestElement {
   EventHandlerGroup handlers{this};
 };
 
-TEST_F(ElementInputTest, HandlerDeletingItsOwnerEndsTheWalk) {
-  for (bool group_is_member : {true, false}) {
+TEST_F(ElementInputTest, HandlersDeletingOwnerOrTargetEndSafely) {
+  enum Deleted { kOwnerWithMemberGroup, kOwnerWithLooseGroup, kTarget };
+  for (Deleted deleted : {kOwnerWithMemberGroup, kOwnerWithLooseGroup, kTarget}) {
     auto* owner = new OwnsHandlers(&log, "owner");
     root.AddChild(owner);
-    auto* loose = group_is_member ? nullptr : new EventHandlerGroup(owner);
-    EventHandlerGroup& group = group_is_member ? owner->handlers : *loose;
+    TestElement* target = Add(owner, "target", {0, 0, 5, 5});
+    auto* loose = deleted == kOwnerWithLooseGroup ? new EventHandlerGroup(owner) : nullptr;
+    EventHandlerGroup& group = loose ? *loose : owner->handlers;
     int later_calls = 0;
     NameId id("x");
+    target->SetId(id);
     group.Listen(EventType::Click, EventHandlerGroup::Filter::Any, nullptr, NameId(), [&](const Event&) {
-      delete owner;
+      if (deleted == kTarget)
+        delete target;
+      else
+        delete owner;
       return false;
     });
     group.Listen(EventType::Click, EventHandlerGroup::Filter::TargetId, nullptr, id, [&](const Event&) {
       ++later_calls;
       return true;
     });
-    owner->SetId(id);
     Event click(EventType::Click);
-    Element::DispatchEvent(owner, click);
-    EXPECT_EQ(later_calls, 0);
+    Element::DispatchEvent(target, click);
+    EXPECT_EQ(later_calls, 0) << deleted;
     delete loose;
+    if (deleted == kTarget) delete owner;
   }
+}
+
+// Deletes the target of the clicks that bubble up to it, then declines them.
+class DeletesTarget : public TestElement {
+ public:
+  using TestElement::TestElement;
+  bool OnEvent(const Event& event) override {
+    if (event.target != this) delete event.target;
+    return false;
+  }
+};
+
+// Remembers the target it was shown.
+class SeesTarget : public TestElement {
+ public:
+  using TestElement::TestElement;
+  bool OnEvent(const Event& event) override {
+    seen = event.target;
+    return true;
+  }
+  Element* seen = this;
+};
+
+TEST_F(ElementInputTest, TargetDeletedWhileBubblingIsShownAsNone) {
+  auto* outer = new SeesTarget(&log, "outer");
+  root.AddChild(outer);
+  auto* middle = new DeletesTarget(&log, "middle");
+  outer->AddChild(middle);
+  TestElement* target = Add(middle, "target", {0, 0, 5, 5});
+  Event click(EventType::Click);
+  EXPECT_TRUE(Element::DispatchEvent(target, click));
+  EXPECT_EQ(outer->seen, nullptr);
+}
+
+// Deletes itself when it gains the capture.
+class GoesOnCapture : public TestElement {
+ public:
+  using TestElement::TestElement;
+  void OnCaptureChanged(bool captured) override {
+    if (captured) delete this;
+  }
+};
+
+TEST_F(ElementInputTest, ElementDeletedByItsCaptureIsNotHovered) {
+  auto* e = new GoesOnCapture(&log, "goes");
+  root.AddChild(e);
+  e->SetRect({0, 150, 10, 10});
+  EXPECT_FALSE(root.FeedPointerDown(5, 155, 1, kModifierNone));
+  EXPECT_EQ(Element::hovered_element, nullptr);
+  EXPECT_EQ(Element::captured_element, nullptr);
+}
+
+// Deletes another element when it loses the capture.
+class DeletesOnRelease : public TestElement {
+ public:
+  using TestElement::TestElement;
+  void OnCaptureChanged(bool captured) override {
+    if (!captured && victim) delete victim;
+  }
+  Element* victim = nullptr;
+};
+
+TEST_F(ElementInputTest, CaptureTakenByAnElementTheOldOneDeletes) {
+  auto* old = new DeletesOnRelease(&log, "old");
+  root.AddChild(old);
+  old->victim = Add(&root, "victim", {0, 150, 10, 10});
+  Element::SetCapturedElement(old);
+  Element::SetCapturedElement(old->victim);
+  EXPECT_EQ(Element::captured_element, nullptr);
 }
 
 }  // namespace

@@ -35,60 +35,66 @@ void Element::RemoveListener(ElementListener* listener) { listeners_.Remove(list
 
 namespace {
 
+using ListenerList = util::IntrusiveListOf<ElementListener, ElementListenerLink>;
+
 // Calls f on the element's own listeners, then on the global ones; each walk
-// survives listeners that leave or delete others. f answers whether to go on
-// and where the combined answer is collected.
+// survives listeners that leave or delete others. When a listener deletes
+// the watched element the walk ends: the rest would see a freed element.
+// Answers whether the element still exists.
 template <class F>
-void ForEachListener(util::IntrusiveListOf<ElementListener, ElementListenerLink>* own, F f) {
-  if (own) {
-    auto it = own->IterateForward();
-    while (ElementListener* listener = it.GetAndStep()) f(listener);
-  }
-  auto it = GlobalElementListeners().IterateForward();
-  while (ElementListenerGlobalLink* listener = it.GetAndStep()) f(static_cast<ElementListener*>(listener));
-}
-
-}  // namespace
-
-void InvokeOnElementDeleted(Element* element) {
-  ForEachListener(&element->listeners_, [&](ElementListener* l) { l->OnElementDeleted(element); });
-}
-
-bool InvokeOnElementDying(Element* element) {
-  bool keep = false;
-  ForEachListener(&element->listeners_, [&](ElementListener* l) { keep |= l->OnElementDying(element); });
-  return keep;
-}
-
-void InvokeOnElementAdded(Element* parent, Element* child) {
-  ForEachListener(&child->listeners_, [&](ElementListener* l) { l->OnElementAdded(parent, child); });
-}
-
-void InvokeOnElementRemoved(Element* parent, Element* child) {
-  ForEachListener(&child->listeners_, [&](ElementListener* l) { l->OnElementRemoved(parent, child); });
-}
-
-void InvokeOnElementFocusChanged(Element* element, bool focused) {
-  ForEachListener(&element->listeners_, [&](ElementListener* l) { l->OnElementFocusChanged(element, focused); });
-}
-
-bool InvokeOnElementEvent(Element* element, const Event& event) {
-  // A listener may delete the element: its own list goes with it, so the
-  // global walk must not start from it then.
-  bool veto = false;
-  WeakElementPointer guard(element);
+bool ForEachListener(Element* watched, ListenerList& own, F f) {
+  WeakElementPointer guard(watched);
   {
-    auto it = element->listeners_.IterateForward();
+    auto it = own.IterateForward();
     while (ElementListener* listener = it.GetAndStep()) {
-      if (listener != &guard) veto |= listener->OnElementEvent(element, event);
+      if (listener != &guard) f(listener);
     }
   }
   auto it = GlobalElementListeners().IterateForward();
   while (ElementListenerGlobalLink* listener = it.GetAndStep()) {
-    if (!guard.Get()) return true;
-    veto |= static_cast<ElementListener*>(listener)->OnElementEvent(element, event);
+    if (!guard.Get()) return false;
+    f(static_cast<ElementListener*>(listener));
   }
-  return veto || !guard.Get();
+  return guard.Get() != nullptr;
+}
+
+}  // namespace
+
+// Runs from ~Element: the element is going anyway, so nothing guards it.
+void InvokeOnElementDeleted(Element* element) {
+  {
+    auto it = element->listeners_.IterateForward();
+    while (ElementListener* listener = it.GetAndStep()) listener->OnElementDeleted(element);
+  }
+  auto it = GlobalElementListeners().IterateForward();
+  while (ElementListenerGlobalLink* listener = it.GetAndStep())
+    static_cast<ElementListener*>(listener)->OnElementDeleted(element);
+}
+
+bool InvokeOnElementDying(Element* element) {
+  bool keep = false;
+  ForEachListener(element, element->listeners_, [&](ElementListener* l) { keep |= l->OnElementDying(element); });
+  return keep;
+}
+
+void InvokeOnElementAdded(Element* parent, Element* child) {
+  ForEachListener(child, child->listeners_, [&](ElementListener* l) { l->OnElementAdded(parent, child); });
+}
+
+void InvokeOnElementRemoved(Element* parent, Element* child) {
+  ForEachListener(child, child->listeners_, [&](ElementListener* l) { l->OnElementRemoved(parent, child); });
+}
+
+void InvokeOnElementFocusChanged(Element* element, bool focused) {
+  ForEachListener(element, element->listeners_,
+                  [&](ElementListener* l) { l->OnElementFocusChanged(element, focused); });
+}
+
+bool InvokeOnElementEvent(Element* element, const Event& event) {
+  bool veto = false;
+  bool alive = ForEachListener(element, element->listeners_,
+                               [&](ElementListener* l) { veto |= l->OnElementEvent(element, event); });
+  return veto || !alive;
 }
 
 void WeakElementPointer::Set(Element* element) {
@@ -117,15 +123,18 @@ void EventHandlerGroup::Listen(EventType type, Filter filter, Element* target, N
 
 bool EventHandlerGroup::Handle(const Event& event) {
   // A handler may delete the owner and with it this group (a member of the
-  // owner) or the event's target: the walk ends there, as handled.
+  // owner): the walk ends there, as handled. It may also delete the target,
+  // which id filters then no longer match.
   bool destroyed = false;
   bool* outer = destroyed_;
   destroyed_ = &destroyed;
+  bool had_owner = owner_.Get() != nullptr;
+  WeakElementPointer target(event.target);
   bool handled = false;
   for (size_t i = 0; i < entries_.size(); ++i) {
     const Entry& entry = entries_[i];
     if (entry.type != event.type) continue;
-    if (entry.filter == Filter::TargetId && (!event.target || event.target->GetId() != entry.id)) continue;
+    if (entry.filter == Filter::TargetId && (!target.Get() || target->GetId() != entry.id)) continue;
     if (entry.filter == Filter::Target && event.target != entry.target) continue;
     Handler handler = entry.handler;  // the handler may add entries
     handled = handler(event);
@@ -133,7 +142,7 @@ bool EventHandlerGroup::Handle(const Event& event) {
       if (outer) *outer = true;
       return true;
     }
-    if (handled || !owner_.Get()) {
+    if (handled || (had_owner && !owner_.Get())) {
       handled = true;
       break;
     }

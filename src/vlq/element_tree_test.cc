@@ -66,6 +66,42 @@ TEST_F(ElementTreeTest, DieKeptByListenerStaysDying) {
   EXPECT_EQ(weak.Get(), nullptr);
 }
 
+// Deletes a dying element itself instead of keeping it.
+class DeletesDying : public ElementListener {
+ public:
+  bool OnElementDying(Element* element) override {
+    delete element;
+    return false;
+  }
+};
+
+// A global listener that looks at every element it hears about.
+class LooksAtElements : public ElementListenerGlobalLink {
+ public:
+  bool OnElementDying(Element* element) override {
+    seen += element->GetId() == NameId("child");
+    return false;
+  }
+  void OnElementFocusChanged(Element* element, bool) override { seen += element->GetId() == NameId("child"); }
+  int seen = 0;
+};
+
+// An element's own listener that deletes it: the global listeners are not
+// shown the freed element.
+TEST_F(ElementTreeTest, ListenersDeletingTheElementEndTheWalk) {
+  TestElement root;
+  LooksAtElements global;
+  ElementListenerGlobalLink::AddGlobalListener(&global);
+  auto* child = new TestElement(&log, "child");
+  child->SetId(NameId("child"));
+  root.AddChild(child);
+  DeletesDying deletes;
+  child->AddListener(&deletes);
+  child->Die();
+  EXPECT_EQ(root.GetFirstChild(), nullptr);
+  EXPECT_EQ(global.seen, 0);
+}
+
 TEST_F(ElementTreeTest, DeletingClearsSharedPointersAndChildren) {
   auto* root = new TestElement;
   auto* child = new TestElement;

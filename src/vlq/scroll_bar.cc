@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "vlq/element_listener.h"
 #include "vlq/event.h"
 #include "vlq/screen_metrics.h"
 #include "vlq/widget_inflater.h"
@@ -40,7 +41,10 @@ void ScrollBar::SetLimits(double min, double max, double visible) {
   range_.min = min;
   range_.max = max;
   visible_ = visible;
+  WeakElementPointer self(this);
   SetDoubleValue(range_.value);
+  // A handler of the changed event may have deleted the bar.
+  if (!self.Get()) return;
   // A drag in progress keeps its grip on screen while the handle moves.
   Element& handle = range_.handle;
   bool dragging = captured_element == &handle;
@@ -83,9 +87,10 @@ bool ScrollBar::OnEvent(const Event& event) {
     return true;
   }
   if (event.type == EventType::Wheel) {
+    WeakElementPointer self(this);
     double before = range_.value;
     SetDoubleValue(range_.value + double(GetPixelsPerWheelLine()) * event.delta_y);
-    return range_.value != before;
+    return !self.Get() || range_.value != before;
   }
   return Element::OnEvent(event);
 }

@@ -1,5 +1,6 @@
 #include "vlq/slider.h"
 
+#include "vlq/element_listener.h"
 #include "vlq/event.h"
 #include "vlq/parse_node.h"
 #include "vlq/widget_inflater.h"
@@ -33,8 +34,10 @@ void Slider::SetLimits(double min, double max) {
   if (min == range_.min && max == range_.max) return;
   range_.min = min;
   range_.max = max;
+  WeakElementPointer self(this);
   SetDoubleValue(range_.value);
-  UpdateHandle();
+  // A handler of the changed event may have deleted the slider.
+  if (self.Get()) UpdateHandle();
 }
 
 void Slider::SetDoubleValue(double value) {
@@ -81,9 +84,10 @@ bool Slider::OnEvent(const Event& event) {
     return true;
   }
   if (event.type == EventType::Wheel) {
+    WeakElementPointer self(this);
     double before = range_.value;
     SetDoubleValue(range_.value + event.delta_y * Step());
-    if (range_.value != before) return true;
+    if (!self.Get() || range_.value != before) return true;
     return Element::OnEvent(event);
   }
   if (event.type == EventType::KeyDown) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "vlq/element_listener.h"
 #include "vlq/event.h"
 #include "vlq/parse_node.h"
 #include "vlq/widget_inflater.h"
@@ -104,8 +105,10 @@ GroupBox::~GroupBox() {
 }
 
 void GroupBox::SetValue(int value) {
+  WeakElementPointer self(this);
   header_.SetValue(value);
-  content_.SetValue(value);
+  // The header's changed event may have reached a handler that deleted the box.
+  if (self.Get()) content_.SetValue(value);
 }
 
 void GroupBox::OnUpdateAfterChildren() {
