@@ -17,6 +17,8 @@
 #include "calvora/cpu/frontend/ppc_translation_service.h"
 #include "calvora/cpu/frontend/ppc_translator.h"
 #include "calvora/cpu/function.h"
+#include "calvora/cpu/guest_context.h"
+#include "calvora/cpu/guest_thread.h"
 
 #include "calvora/cpu/frontend/testing/test_bench.h"
 #include "calvora/cpu/frontend/testing/test_suite.h"
@@ -80,6 +82,30 @@ inline void TranslateEachIteration(benchmark::State& state, const BenchMachine& 
   }
   service->ReleaseTranslator(std::move(translator));
   state.SetItemsProcessed(state.iterations() * instructions);
+}
+
+// Runs the function at the code base once per iteration, after `set` has
+// given the context (and memory) its inputs, and counts `items` each time.
+template <typename Set>
+void InvokeEachIteration(benchmark::State& state, const BenchMachine& machine, Set set,
+                         int64_t items) {
+  if (!machine.ready()) {
+    state.SkipWithError("the fixture cannot be prepared");
+    return;
+  }
+  cvr::cpu::Function* function = machine.cpu()->ObtainFunction(cvr::cpu::test::kTestCodeLow);
+  if (!function) {
+    state.SkipWithError("the loop did not translate");
+    return;
+  }
+  cvr::cpu::GuestContext* context = machine.thread()->context();
+  for (auto _ : state) {
+    context->lr = cvr::cpu::test::kTestReturnAddress;
+    set(context, machine.memory());
+    function->Invoke(machine.thread(), cvr::cpu::test::kTestReturnAddress);
+    benchmark::ClobberMemory();  // the loop's results count as used
+  }
+  state.SetItemsProcessed(state.iterations() * items);
 }
 
 }  // namespace cvr::bench

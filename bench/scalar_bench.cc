@@ -23,9 +23,7 @@
 namespace {
 
 using cvr::bench::BenchMachine;
-using cvr::cpu::test::kTestCodeLow;
 using cvr::cpu::test::kTestDataAddress;
-using cvr::cpu::test::kTestReturnAddress;
 
 // Instruction words from their fields.
 uint32_t D(uint32_t op, uint32_t d, uint32_t a, int32_t imm) {
@@ -80,23 +78,7 @@ template <typename Set>
 void RunGuestLoop(benchmark::State& state, const std::vector<uint32_t>& words, Set set,
                   int64_t items) {
   BenchMachine machine("scalar_loop_bench", words);
-  if (!machine.ready()) {
-    state.SkipWithError("the fixture cannot be prepared");
-    return;
-  }
-  cvr::cpu::Function* function = machine.cpu()->ObtainFunction(kTestCodeLow);
-  if (!function) {
-    state.SkipWithError("the loop did not translate");
-    return;
-  }
-  cvr::cpu::GuestContext* context = machine.thread()->context();
-  for (auto _ : state) {
-    context->lr = kTestReturnAddress;
-    set(context, machine.memory());
-    function->Invoke(machine.thread(), kTestReturnAddress);
-    benchmark::DoNotOptimize(context->r[4]);
-  }
-  state.SetItemsProcessed(state.iterations() * items);
+  cvr::bench::InvokeEachIteration(state, machine, set, items);
 }
 
 // -- Integer: multiply, shift, xor, add ---------------------------------------

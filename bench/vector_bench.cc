@@ -21,9 +21,7 @@
 
 namespace {
 
-using cvr::cpu::test::kTestCodeLow;
 using cvr::cpu::test::kTestDataAddress;
-using cvr::cpu::test::kTestReturnAddress;
 
 // Instruction words: vD, vA, vB (and vC) in their standard fields.
 uint32_t VX(uint32_t op, uint32_t d, uint32_t a, uint32_t b) {
@@ -85,8 +83,7 @@ const std::vector<uint32_t> kGuestLoop = {
 
 constexpr int64_t kLoopCount = 10'000'000;
 
-void SetLoopInputs(cvr::cpu::GuestContext* c) {
-  c->lr = kTestReturnAddress;
+void SetLoopInputs(cvr::cpu::GuestContext* c, cvr::GuestMemory*) {
   c->r[3] = kLoopCount;
   for (int k = 0; k < 4; ++k) {
     c->v[1].f32[k] = 1.0f;
@@ -101,22 +98,7 @@ void SetLoopInputs(cvr::cpu::GuestContext* c) {
 
 void BM_GuestVectorLoop(benchmark::State& state) {
   VectorMachine machine(kGuestLoop);
-  if (!machine.ready()) {
-    state.SkipWithError("the fixture cannot be prepared");
-    return;
-  }
-  cvr::cpu::Function* function = machine.cpu()->ObtainFunction(kTestCodeLow);
-  if (!function) {
-    state.SkipWithError("the loop did not translate");
-    return;
-  }
-  cvr::cpu::GuestContext* context = machine.thread()->context();
-  for (auto _ : state) {
-    SetLoopInputs(context);
-    function->Invoke(machine.thread(), kTestReturnAddress);
-    benchmark::DoNotOptimize(context->v[1]);
-  }
-  state.SetItemsProcessed(state.iterations() * kLoopCount);
+  cvr::bench::InvokeEachIteration(state, machine, &SetLoopInputs, kLoopCount);
 }
 BENCHMARK(BM_GuestVectorLoop)->Unit(benchmark::kMillisecond);
 

@@ -190,4 +190,12 @@ struct VariantInstr {
   }
 };
 
+// Variants whose operands all have the destination's type.
+template <typename T>
+using Unary = VariantInstr<T, T>;
+template <typename T>
+using Binary = VariantInstr<T, T, T>;
+template <typename T>
+using Ternary = VariantInstr<T, T, T, T>;
+
 }  // namespace cvr::cpu::backend::x64

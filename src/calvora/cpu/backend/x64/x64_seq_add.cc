@@ -50,8 +50,6 @@ bool AddCarryBody(X64Emitter& e, const VI& i) {
 }
 
 template <typename T>
-using Binary = VariantInstr<T, T, T>;
-template <typename T>
 using WithCarry = VariantInstr<T, T, T, I8Op>;
 
 }  // namespace

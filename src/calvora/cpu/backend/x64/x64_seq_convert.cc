@@ -226,9 +226,6 @@ bool RoundBody(X64Emitter& e, const VI& i) {
   return true;
 }
 
-template <typename T>
-using Unary = VariantInstr<T, T>;
-
 }  // namespace
 
 void BindConvertSequences(SequenceBinder& binder) {

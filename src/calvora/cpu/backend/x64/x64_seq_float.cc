@@ -183,13 +183,6 @@ bool MulAddBody(X64Emitter& e, const VI& i) {
 }
 
 template <typename T>
-using Binary = VariantInstr<T, T, T>;
-template <typename T>
-using Unary = VariantInstr<T, T>;
-template <typename T>
-using Ternary = VariantInstr<T, T, T, T>;
-
-template <typename T>
 void BindWidth(SequenceBinder& binder) {
   binder.Bind(HIROpcode::Add, &ArithmeticBody<HIROpcode::Add, Binary<T>>);
   binder.Bind(HIROpcode::Sub, &ArithmeticBody<HIROpcode::Sub, Binary<T>>);

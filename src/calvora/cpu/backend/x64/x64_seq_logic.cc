@@ -87,11 +87,6 @@ bool CntlzBody(X64Emitter& e, const VI& i) {
 }
 
 template <typename T>
-using Binary = VariantInstr<T, T, T>;
-template <typename T>
-using Unary = VariantInstr<T, T>;
-
-template <typename T>
 void BindWidth(SequenceBinder& binder) {
   binder.Bind(HIROpcode::And, &LogicBody<HIROpcode::And, Binary<T>>);
   binder.Bind(HIROpcode::Or, &LogicBody<HIROpcode::Or, Binary<T>>);

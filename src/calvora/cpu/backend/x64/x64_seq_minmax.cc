@@ -40,9 +40,6 @@ bool FloatMinMaxBody(X64Emitter& e, const VI& i) {
   return true;
 }
 
-template <typename T>
-using Binary = VariantInstr<T, T, T>;
-
 }  // namespace
 
 void BindMinMaxSequences(SequenceBinder& binder) {

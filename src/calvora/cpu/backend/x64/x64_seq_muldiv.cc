@@ -199,9 +199,6 @@ bool DivBody(X64Emitter& e, const VI& i) {
 }
 
 template <typename T>
-using Binary = VariantInstr<T, T, T>;
-
-template <typename T>
 void BindWidth(SequenceBinder& binder) {
   binder.Bind(HIROpcode::Mul, &MulBody<Binary<T>>);
   binder.Bind(HIROpcode::MulHi, &MulHiBody<Binary<T>>);

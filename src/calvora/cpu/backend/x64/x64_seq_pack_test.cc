@@ -23,6 +23,11 @@ using T = hir::HIRTypeCode;
 constexpr uint32_t Biased(int32_t n) { return uint32_t(0x40400000 + n); }
 constexpr uint32_t kOne = 0x3F800000;
 const vec128_s kZero = W(0, 0, 0, 0);
+// Pack inputs: halfwords and words on both sides of each saturation bound,
+// and a second source of counting halfwords.
+const vec128_s kHalfwordsToPack = W(0x012CFED4, 0x0005FFFF, 0x007F0080, 0x80007FFF);
+const vec128_s kWordsToPack = W(0x00012345, 0xFFFF8000, 0x00007FFF, 0x80000000);
+const vec128_s kCountingHalfwords = W(0x00010002, 0x00030004, 0x00050006, 0x00070008);
 
 struct PackCase {
   const char* what;
@@ -62,30 +67,28 @@ const PackCase kCases[] = {
     {"10-10-10-2 unpacks sign-extended fields", HIROpcode::Unpack, 4,
      {V(W(0, 0, 0, 0xBFB801FF), 0)}, W(Biased(511), Biased(-512), Biased(-5), Biased(2))},
     {"bytes from halfwords, signed saturating", HIROpcode::Pack, 0x8005,
-     {V(W(0x012CFED4, 0x0005FFFF, 0x007F0080, 0x80007FFF), 0), V(kZero, 1)},
+     {V(kHalfwordsToPack, 0), V(kZero, 1)},
      W(0x7F8005FF, 0x7F7F807F, 0, 0)},
     {"bytes from halfwords, signed to unsigned", HIROpcode::Pack, 0xC005,
-     {V(W(0x012CFED4, 0x0005FFFF, 0x007F0080, 0x80007FFF), 0), V(kZero, 1)},
+     {V(kHalfwordsToPack, 0), V(kZero, 1)},
      W(0xFF000500, 0x7F8000FF, 0, 0)},
     {"bytes from halfwords, unsigned saturating", HIROpcode::Pack, 0xE005,
-     {V(W(0x012CFED4, 0x0005FFFF, 0x007F0080, 0x80007FFF), 0),
-      V(W(0x00010002, 0x00030004, 0x00050006, 0x00070008), 1)},
+     {V(kHalfwordsToPack, 0), V(kCountingHalfwords, 1)},
      W(0xFFFF05FF, 0x7F80FFFF, 0x01020304, 0x05060708)},
     {"bytes from halfwords, modulo", HIROpcode::Pack, 0x6005,
-     {V(W(0x012CFED4, 0x0005FFFF, 0x007F0080, 0x80007FFF), 0),
-      V(W(0x00010002, 0x00030004, 0x00050006, 0x00070008), 1)},
+     {V(kHalfwordsToPack, 0), V(kCountingHalfwords, 1)},
      W(0x2CD405FF, 0x7F8000FF, 0x01020304, 0x05060708)},
     {"halfwords from words, modulo", HIROpcode::Pack, 0x6006,
-     {V(W(0x00012345, 0xFFFF8000, 0x00007FFF, 0x80000000), 0), V(W(1, 2, 3, 4), 1)},
+     {V(kWordsToPack, 0), V(W(1, 2, 3, 4), 1)},
      W(0x23458000, 0x7FFF0000, 0x00010002, 0x00030004)},
     {"halfwords from words, signed saturating", HIROpcode::Pack, 0x8006,
-     {V(W(0x00012345, 0xFFFF8000, 0x00007FFF, 0x80000000), 0), V(W(1, 2, 3, 4), 1)},
+     {V(kWordsToPack, 0), V(W(1, 2, 3, 4), 1)},
      W(0x7FFF8000, 0x7FFF8000, 0x00010002, 0x00030004)},
     {"halfwords from words, signed to unsigned", HIROpcode::Pack, 0xC006,
-     {V(W(0x00012345, 0xFFFF8000, 0x00007FFF, 0x80000000), 0), V(W(1, 2, 3, 4), 1)},
+     {V(kWordsToPack, 0), V(W(1, 2, 3, 4), 1)},
      W(0xFFFF0000, 0x7FFF0000, 0x00010002, 0x00030004)},
     {"halfwords from words, unsigned saturating", HIROpcode::Pack, 0xE006,
-     {V(W(0x00012345, 0xFFFF8000, 0x00007FFF, 0x80000000), 0), V(W(1, 2, 3, 4), 1)},
+     {V(kWordsToPack, 0), V(W(1, 2, 3, 4), 1)},
      W(0xFFFFFFFF, 0x7FFFFFFF, 0x00010002, 0x00030004)},
     {"halfwords from the left bytes", HIROpcode::Unpack, 0x1005,
      {V(W(0x80017FFF, 0x00000000, 1, 2), 0)}, W(0xFF800001, 0x007FFFFF, 0, 0)},
@@ -106,10 +109,7 @@ TEST_P(PackSequenceTest, EveryFormat) {
     SCOPED_TRACE(c.what);
     auto result = harness.RunInstruction(c.op, c.flags, T::V128, 2, c.sources);
     ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(result->u32[0], c.expected.u32[0]);
-    EXPECT_EQ(result->u32[1], c.expected.u32[1]);
-    EXPECT_EQ(result->u32[2], c.expected.u32[2]);
-    EXPECT_EQ(result->u32[3], c.expected.u32[3]);
+    testing::ExpectWords(*result, c.expected);
   }
 }
 

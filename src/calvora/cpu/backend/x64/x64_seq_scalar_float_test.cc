@@ -45,15 +45,7 @@ constexpr uint64_t kF32GuestNaN = 0x7FC00000;
 
 constexpr uint16_t kToZero = 0, kNearest = 1, kDown = 2, kUp = 3;
 
-struct FloatCase {
-  const char* what;
-  HIROpcode op;
-  uint16_t flags;
-  T type;  // of the destination
-  int dest_reg;
-  std::vector<TestOperand> sources;
-  uint64_t expected;
-};
+using FloatCase = testing::ScalarCase;
 
 TestOperand D(uint64_t bits, int reg) { return Reg(T::F64, bits, reg); }
 TestOperand S(uint64_t bits, int reg) { return Reg(T::F32, bits, reg); }
@@ -213,14 +205,7 @@ class ScalarFloatTest : public HaswellSettingTest {};
 TEST_P(ScalarFloatTest, MatchesTable) {
   InstructionHarness harness(GetParam());
   ASSERT_TRUE(harness.ready());
-  for (const FloatCase& c : kCases) {
-    SCOPED_TRACE(c.what);
-    auto result = harness.RunInstruction(c.op, c.flags, c.type, c.dest_reg, c.sources);
-    ASSERT_TRUE(result.has_value());
-    const int bytes = static_cast<int>(hir::HIRTypeSize(c.type));
-    EXPECT_EQ(testing::Low(*result, bytes), c.expected) << std::hex << testing::Low(*result, bytes);
-    EXPECT_TRUE(testing::RestUntouched(*result, bytes));
-  }
+  testing::ExpectScalarCases(harness, kCases);
 }
 
 // Arithmetic and compares of both widths against the host's C++ results

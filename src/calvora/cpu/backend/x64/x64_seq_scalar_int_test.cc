@@ -11,15 +11,7 @@ using T = hir::HIRTypeCode;
 
 constexpr uint16_t kUnsigned = hir::kHIRArithmeticUnsigned;
 
-struct IntCase {
-  const char* what;
-  HIROpcode op;
-  uint16_t flags;
-  T type;  // of the destination
-  int dest_reg;
-  std::vector<TestOperand> sources;
-  uint64_t expected;
-};
+using IntCase = testing::ScalarCase;
 
 const IntCase kCases[] = {
     // Multiply, low half: signedness does not matter; bytes go through al.
@@ -187,14 +179,7 @@ class ScalarIntegerTest : public HaswellSettingTest {};
 TEST_P(ScalarIntegerTest, MatchesTable) {
   InstructionHarness harness(GetParam());
   ASSERT_TRUE(harness.ready());
-  for (const IntCase& c : kCases) {
-    SCOPED_TRACE(c.what);
-    auto result = harness.RunInstruction(c.op, c.flags, c.type, c.dest_reg, c.sources);
-    ASSERT_TRUE(result.has_value());
-    const int bytes = static_cast<int>(hir::HIRTypeSize(c.type));
-    EXPECT_EQ(testing::Low(*result, bytes), c.expected);
-    EXPECT_TRUE(testing::RestUntouched(*result, bytes));
-  }
+  testing::ExpectScalarCases(harness, kCases);
 }
 
 // Every two-operand integer opcode and width against a C++ reference, over

@@ -69,10 +69,7 @@ void RunCases(bool haswell, const std::vector<VectorCase>& cases) {
     ASSERT_TRUE(result.has_value());
     const int width = Width(c.dest_type);
     if (width == 16) {
-      EXPECT_EQ(result->u32[0], c.expected.u32[0]);
-      EXPECT_EQ(result->u32[1], c.expected.u32[1]);
-      EXPECT_EQ(result->u32[2], c.expected.u32[2]);
-      EXPECT_EQ(result->u32[3], c.expected.u32[3]);
+      testing::ExpectWords(*result, c.expected);
     } else {
       EXPECT_EQ(testing::Low(*result, width), c.expected.u64[0]);
       EXPECT_TRUE(testing::RestUntouched(*result, width));

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <span>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -315,6 +316,30 @@ inline bool RestUntouched(const vec128_s& v, int bytes) {
     if (v.u8[n] != kResultFill) return false;
   }
   return true;
+}
+
+// One scalar instruction of a table and the low bits of its result.
+struct ScalarCase {
+  const char* what;
+  hir::HIROpcode op;
+  uint16_t flags;
+  HIRTypeCode type;  // of the destination
+  int dest_reg;
+  std::vector<TestOperand> sources;
+  uint64_t expected;
+};
+
+// Runs every case; each must give its expected bits and store nothing past
+// its type's width.
+inline void ExpectScalarCases(InstructionHarness& harness, std::span<const ScalarCase> cases) {
+  for (const ScalarCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto result = harness.RunInstruction(c.op, c.flags, c.type, c.dest_reg, c.sources);
+    ASSERT_TRUE(result.has_value());
+    const int bytes = static_cast<int>(hir::HIRTypeSize(c.type));
+    EXPECT_EQ(Low(*result, bytes), c.expected) << std::hex << Low(*result, bytes);
+    EXPECT_TRUE(RestUntouched(*result, bytes));
+  }
 }
 
 // Test suites over both settings of `enable_haswell_instructions`.

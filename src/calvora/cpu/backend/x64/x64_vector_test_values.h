@@ -3,6 +3,8 @@
 // Test-only: V128 values written as the guest sees them, for the vector
 // sequence tables.
 
+#include <gtest/gtest.h>
+
 #include "calvora/base/vec128.h"
 #include "calvora/cpu/backend/x64/x64_test_harness.h"
 
@@ -20,5 +22,13 @@ inline vec128_s W(uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3) {
 
 // A V128 source in XMM register `reg` of the harness.
 inline TestOperand V(vec128_s bits, int reg) { return Reg(HIRTypeCode::V128, bits, reg); }
+
+// Each guest word of `result` equals the one of `expected`, reported word by
+// word.
+inline void ExpectWords(const vec128_s& result, const vec128_s& expected) {
+  for (int n = 0; n < 4; ++n) {
+    EXPECT_EQ(result.u32[n], expected.u32[n]) << "word " << n;
+  }
+}
 
 }  // namespace cvr::cpu::backend::x64::testing
