@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "vlq/button.h"
 #include "vlq/event.h"
 #include "vlq/split_container.h"
@@ -138,6 +140,49 @@ TEST_F(SplitTest, PaddingShrinksTheLengthTheValueIsClampedTo) {
   world.Frame();
   EXPECT_EQ(split->second_pane().GetRect().w, 0) << "never negative";
   EXPECT_EQ(split->first_pane().GetRect().h, 80);
+}
+
+TEST_F(SplitTest, LimitsAtTheEndsOfTheIntRangeSaturate) {
+  struct Case {
+    const char* text;
+    int value;
+  };
+  const Case cases[] = {
+      {"SplitContainer: axis: y, fixed: first, min: 2147483647, max: 2147483647, value: 100", INT_MAX},
+      {"SplitContainer: axis: y, fixed: second, min: 2147483647, value: 100", INT_MAX},
+      {"SplitContainer: axis: y, fixed: second, min: -2147483647, max: 2147483647, value: 100", 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto* split = util::SafeCast<SplitContainer>(world.Inflate(c.text));
+    split->SetRect(Rect(0, 0, 300, 100));
+    world.Frame();
+    EXPECT_EQ(split->GetValue(), c.value);
+    auto check_panes = [&] {
+      const Rect first = split->first_pane().GetRect();
+      const Rect second = split->second_pane().GetRect();
+      EXPECT_GE(first.w, 0);
+      EXPECT_GE(second.w, 0);
+      EXPECT_GE(second.x, split->divider().GetRect().x);
+    };
+    check_panes();
+    if (split->GetMin() > 0) {
+      EXPECT_EQ(split->ComputeContentSize(SizeConstraints{}).min_w, INT_MAX);
+    }
+    // A divider pushed out of the container by the minimum cannot be grabbed.
+    const int divider_x = split->divider().GetRect().x;
+    for (int dx : {-100000, 100000}) {
+      if (divider_x < 0 || divider_x >= 300) break;
+      Drag(split, dx);
+      check_panes();
+    }
+    Event key(EventType::KeyDown);
+    key.special_key = SpecialKey::Right;
+    split->SetValue(INT_MAX);
+    Element::DispatchEvent(&split->divider(), key);
+    world.Frame();
+    check_panes();
+  }
 }
 
 TEST_F(SplitTest, FirstTwoInflatedChildrenFillThePanes) {

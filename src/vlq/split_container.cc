@@ -1,6 +1,8 @@
 #include "vlq/split_container.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "vlq/event.h"
@@ -8,6 +10,15 @@
 #include "vlq/widget_inflater.h"
 
 namespace vlq::elements {
+namespace {
+
+// "min" and "max" come from layout files and may be anything up to the int
+// range, so pane arithmetic is done in 64 bits and saturated back.
+int SaturatedInt(int64_t value) {
+  return int(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+}  // namespace
 
 SplitContainer::Divider::Divider() {
   SetSkinBg(NameId("SplitContainer.divider"));
@@ -23,11 +34,11 @@ bool SplitContainer::Divider::OnEvent(const Event& event) {
     case EventType::PointerMove:
       if (captured_element != this) break;
       {
-        int p = side_by_side ? GetRect().x + event.target_x - pointer_down_x
-                             : GetRect().y + event.target_y - pointer_down_y;
+        int64_t p = side_by_side ? int64_t(GetRect().x) + event.target_x - pointer_down_x
+                                 : int64_t(GetRect().y) + event.target_y - pointer_down_y;
         // The layout puts the divider at length - value - 10.
-        if (second) p = split->SplitLength() - p - kDividerSize;
-        split->SetValue(p);
+        if (second) p = int64_t(split->SplitLength()) - p - kDividerSize;
+        split->SetValue(SaturatedInt(p));
       }
       return true;
     case EventType::PointerDown:
@@ -40,11 +51,11 @@ bool SplitContainer::Divider::OnEvent(const Event& event) {
       switch (event.special_key) {
         case SpecialKey::Up:
         case SpecialKey::Left:
-          split->SetValue(split->GetValue() - step);
+          split->SetValue(SaturatedInt(int64_t(split->GetValue()) - step));
           return true;
         case SpecialKey::Down:
         case SpecialKey::Right:
-          split->SetValue(split->GetValue() + step);
+          split->SetValue(SaturatedInt(int64_t(split->GetValue()) + step));
           return true;
         default:
           break;
@@ -151,20 +162,26 @@ void SplitContainer::ValidateLayout(const SizeConstraints& constraints) {
     pending_value_ = kLayoutUnset;
     SetValue(pending);
   }
-  const int v = value_;
-  const int length = axis_ == Axis::Y ? w : h;
-  int first_len, divider_at, second_at, second_len;
+  // A minimum beyond the length leaves the value past it; panes then get
+  // saturated positions and never a negative size.
+  const int64_t v = value_;
+  const int64_t length = axis_ == Axis::Y ? w : h;
+  int64_t first64, divider64, second_at64, second64;
   if (fixed_ == FixedPane::First) {
-    first_len = v;
-    divider_at = v;
-    second_at = v + kDividerSize;
-    second_len = length - v - kDividerSize;
+    first64 = v;
+    divider64 = v;
+    second_at64 = v + kDividerSize;
+    second64 = length - v - kDividerSize;
   } else {
-    first_len = length - v - kDividerSize;
-    divider_at = length - v - kDividerSize;
-    second_at = length - v;
-    second_len = v;
+    first64 = length - v - kDividerSize;
+    divider64 = length - v - kDividerSize;
+    second_at64 = length - v;
+    second64 = v;
   }
+  const int first_len = SaturatedInt(std::max<int64_t>(first64, 0));
+  const int divider_at = SaturatedInt(divider64);
+  const int second_at = SaturatedInt(second_at64);
+  const int second_len = SaturatedInt(std::max<int64_t>(second64, 0));
   if (axis_ == Axis::Y) {
     first_.SetRect(Rect(0, 0, first_len, h));
     divider_.SetRect(Rect(divider_at, 0, kDividerSize, h));
@@ -193,7 +210,8 @@ void SplitContainer::OnChildAdded(Element* child) {
 PreferredSize SplitContainer::ComputeContentSize(const SizeConstraints& constraints) {
   PreferredSize size = Element::ComputeContentSize(constraints);
   if (min_ != kLayoutUnset) {
-    (axis_ == Axis::Y ? size.min_w : size.min_h) += min_;
+    int& min_len = axis_ == Axis::Y ? size.min_w : size.min_h;
+    min_len = SaturatedInt(int64_t(min_len) + min_);
   }
   size.pref_w = std::max(size.pref_w, size.min_w);
   size.pref_h = std::max(size.pref_h, size.min_h);
