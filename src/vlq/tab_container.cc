@@ -5,6 +5,7 @@
 
 #include "vlq/button.h"
 #include "vlq/element_factory.h"
+#include "vlq/element_listener.h"
 #include "vlq/event.h"
 #include "vlq/parse_node.h"
 #include "vlq/widget_inflater.h"
@@ -94,11 +95,17 @@ void TabContainer::SetAlignment(Align align) {
 void TabContainer::SetValue(int page) {
   if (page == current_page_) return;
   current_page_ = page;
+  WeakElementPointer self(this);
   Element* content = content_.GetFirstChild();
   Element* tab = tab_bar_.GetFirstChild();
   for (int i = 0; content && tab; ++i, content = content->GetNextSibling(), tab = tab->GetNextSibling()) {
     content->SetVisibility(i == page ? Visibility::Visible : Visibility::Invisible);
+    WeakElementPointer alive_content(content);
+    WeakElementPointer alive_tab(tab);
     tab->SetValue(i == page ? 1 : 0);
+    // The changed handler of a toggling tab may have deleted the container,
+    // the tab or its page; the walk cannot go on from a freed element.
+    if (!self.Get() || !alive_tab.Get() || !alive_content.Get()) return;
   }
 }
 

@@ -29,6 +29,10 @@ void Send(Element* widget, EventType type, SpecialKey key = SpecialKey::None) {
   Element::DispatchEvent(widget, event);
 }
 
+// Tabs in toggle mode send changed events while the container switches pages.
+constexpr const char* kToggleTabs =
+    "TabContainer\n\ttabs\n\t\tButton: toggle-mode: 1\n\t\tButton: toggle-mode: 1\n\tElement\n\tElement\n";
+
 // A widget whose own changed event deletes it: nothing of it is used
 // afterwards (the address sanitizer and valgrind see any use).
 TEST(WidgetDeletionTest, ChangedHandlerMayDeleteTheWidget) {
@@ -45,6 +49,9 @@ TEST(WidgetDeletionTest, ChangedHandlerMayDeleteTheWidget) {
       {"Slider", [](Element* w) { Send(w, EventType::Wheel); }},
       {"Slider", [](Element* w) { static_cast<Slider*>(w)->SetLimits(2, 3); }},
       {"GroupBox", [](Element* w) { w->SetValue(1); }},
+      {kToggleTabs, [](Element* w) { w->SetValue(1); }},
+      {kToggleTabs,
+       [](Element* w) { Send(static_cast<TabContainer*>(w)->tab_bar().GetLastChild(), EventType::PointerDown); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.layout);

@@ -3,14 +3,11 @@
 #include <memory>
 
 #include "vlq/animation.h"
-#include "vlq/core_init.h"
+#include "vlq/default_resources/default_resources_fixture.h"
 #include "vlq/designer_form.h"
 #include "vlq/element_factory.h"
 #include "vlq/element_hooks.h"
-#include "vlq/file_system.h"
-#include "vlq/language.h"
 #include "vlq/message_handler.h"
-#include "vlq/renderer.h"
 #include "vlq/skin.h"
 #include "vlq/spin_box.h"
 #include "vlq/testing/fake_clock.h"
@@ -18,7 +15,6 @@
 #include "vlq/testing/test_elements.h"
 #include "vlq/tooltip_form.h"
 #include "vlq/tooltip_manager.h"
-#include "vlq/win32_res_file_system.h"
 
 namespace vlq {
 namespace {
@@ -28,41 +24,15 @@ namespace {
 class TextWidgetsDefaultSkinTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::ResetElementStatics();
-    io::AddFileSystem(std::make_unique<io::Win32ResFileSystem>("IDR_default_resources_"));
-    ASSERT_TRUE(InitializeCore(&renderer));
-    ASSERT_TRUE(GetLanguage()->Load());
-    ASSERT_TRUE(GetSkin()->Load("default_skin/skin.qz.txt"));
-    ASSERT_TRUE(GetSkin()->ReloadBitmaps());
+    ASSERT_TRUE(testing::StartOverDefaultResources(&renderer));
     root.SetRect(Rect(0, 0, 1200, 800));
   }
   void TearDown() override {
     while (Element* child = root.GetFirstChild()) delete child;
-    ShutdownCore();
-    io::RemoveAllFileSystems();
-    testing::ResetElementStatics();
+    testing::StopOverDefaultResources();
     GetFormHooks() = saved_hooks;
   }
-  // One frame; true when something was drawn and nothing left its clip.
-  bool PaintsInsideItsClip() {
-    root.RefreshStates(true);
-    root.RefreshSkins(true);
-    root.UpdateTree();
-    if (!GetSkin()->atlas().UpdateBitmaps()) return false;
-    renderer.batches.clear();
-    renderer.BeginPaint(root.GetRect().w, root.GetRect().h);
-    root.PaintTree(PaintParams{GetSkin()->GetDefaultTextColor()});
-    renderer.EndPaint();
-    size_t vertices = 0;
-    for (const auto& batch : renderer.batches) {
-      for (const auto& v : batch.vertices) {
-        if (v.x < batch.clip.x || v.y < batch.clip.y || v.x > batch.clip.Right() || v.y > batch.clip.Bottom())
-          return false;
-        ++vertices;
-      }
-    }
-    return vertices > 0;
-  }
+  ::testing::AssertionResult PaintsInsideItsClip() { return testing::PaintsInsideItsClip(root, renderer); }
 
   void FinishAnimations() {
     Animation::UpdateAll();

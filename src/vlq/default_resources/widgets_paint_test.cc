@@ -3,18 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "vlq/core_init.h"
+#include "vlq/default_resources/default_resources_fixture.h"
 #include "vlq/element.h"
 #include "vlq/element_factory.h"
-#include "vlq/file_system.h"
-#include "vlq/language.h"
 #include "vlq/menu_form.h"
-#include "vlq/renderer.h"
 #include "vlq/skin.h"
 #include "vlq/testing/recording_renderer.h"
 #include "vlq/testing/test_elements.h"
 #include "vlq/widgets.h"
-#include "vlq/win32_res_file_system.h"
 
 namespace vlq {
 namespace {
@@ -24,12 +20,7 @@ namespace {
 class WidgetsPaintTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::ResetElementStatics();
-    io::AddFileSystem(std::make_unique<io::Win32ResFileSystem>("IDR_default_resources_"));
-    ASSERT_TRUE(InitializeCore(&renderer));
-    ASSERT_TRUE(GetLanguage()->Load());
-    ASSERT_TRUE(GetSkin()->Load("default_skin/skin.qz.txt"));
-    ASSERT_TRUE(GetSkin()->ReloadBitmaps());
+    ASSERT_TRUE(testing::StartOverDefaultResources(&renderer));
     root.SetRect(Rect(0, 0, 400, 300));
   }
   void TearDown() override {
@@ -37,9 +28,7 @@ class WidgetsPaintTest : public ::testing::Test {
       root.RemoveChild(child);
       delete child;
     }
-    ShutdownCore();
-    io::RemoveAllFileSystems();
-    testing::ResetElementStatics();
+    testing::StopOverDefaultResources();
   }
 
   // Every skin element the subtree names exists in the skin.
@@ -49,16 +38,6 @@ class WidgetsPaintTest : public ::testing::Test {
           << element->GetTypeName() << " asks for a missing skin element";
     }
     for (Element* child = element->GetFirstChild(); child; child = child->GetNextSibling()) ExpectSkinsExist(child);
-  }
-
-  void PaintFrame() {
-    root.RefreshStates(true);
-    root.RefreshSkins(true);
-    root.UpdateTree();
-    ASSERT_TRUE(GetSkin()->atlas().UpdateBitmaps());
-    renderer.BeginPaint(400, 300);
-    root.PaintTree(PaintParams{GetSkin()->GetDefaultTextColor()});
-    renderer.EndPaint();
   }
 
   testing::RecordingRenderer renderer;
@@ -83,20 +62,8 @@ TEST_F(WidgetsPaintTest, EveryClassInflatesAndPaintsInsideItsClip) {
     ASSERT_NE(element, nullptr);
     EXPECT_STREQ(element->GetTypeName(), name);
     element->SetRect(Rect(10, 10, 200, 120));
-    renderer.batches.clear();
-    PaintFrame();
+    EXPECT_TRUE(testing::PaintsInsideItsClip(root, renderer));
     ExpectSkinsExist(element);
-    size_t vertices = 0;
-    for (const auto& batch : renderer.batches) vertices += batch.vertices.size();
-    EXPECT_GT(vertices, 0u);
-    for (const auto& batch : renderer.batches) {
-      for (const auto& v : batch.vertices) {
-        ASSERT_GE(v.x, float(batch.clip.x));
-        ASSERT_GE(v.y, float(batch.clip.y));
-        ASSERT_LE(v.x, float(batch.clip.Right()));
-        ASSERT_LE(v.y, float(batch.clip.Bottom()));
-      }
-    }
     root.RemoveChild(element);
     delete element;
   }
@@ -114,9 +81,8 @@ TEST_F(WidgetsPaintTest, FormsAndMenusPaintWithTheDefaultSkin) {
   items.AddItem(new GenericStringItem("One", NameId("one")));
   auto* menu = new elements::MenuForm(opener, NameId("menu"));
   menu->Show(&items, PopupAlignment(Align::Bottom), 0);
-  PaintFrame();
+  EXPECT_TRUE(testing::PaintsInsideItsClip(root, renderer));
   ExpectSkinsExist(&root);
-  EXPECT_FALSE(renderer.batches.empty());
   EXPECT_GT(form->mover().GetRect().h, 0) << "the title bar takes the skin's height";
   EXPECT_GT(menu->GetRect().h, 0) << "the menu is sized to its items";
 }
