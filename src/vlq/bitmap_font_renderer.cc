@@ -12,11 +12,11 @@ void RegisterBitmapFontRenderer() {
 }
 
 std::unique_ptr<FontFace> QZBFRenderer::CreateFace(FontManager* manager, const std::string& file,
-                                                   const FontSpec& spec) {
+                                                   const FontSpec& font_spec) {
   if (file.find(".qz.txt") == std::string::npos) return nullptr;
   auto renderer = std::make_unique<QZBFRenderer>();
-  if (!renderer->Load(file, spec.GetSize())) return nullptr;
-  return std::make_unique<FontFace>(&manager->glyph_cache(), std::move(renderer), spec);
+  if (!renderer->Load(file, font_spec.GetSize())) return nullptr;
+  return std::make_unique<FontFace>(&manager->glyph_cache(), std::move(renderer), font_spec);
 }
 
 bool QZBFRenderer::Load(const std::string& file, int size) {

@@ -20,7 +20,7 @@ class QZBFRenderer : public FontRenderer {
   };
 
   std::unique_ptr<FontFace> CreateFace(FontManager* manager, const std::string& file,
-                                       const FontSpec& spec) override;
+                                       const FontSpec& font_spec) override;
   bool RenderGlyph(GlyphBitmap* out, uint32_t code_point) override;
   void GetGlyphMetrics(GlyphMetrics* out, uint32_t code_point) override;
   FaceMetrics GetFaceMetrics() override { return {ascent_, descent_, ascent_ + descent_}; }

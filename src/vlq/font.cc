@@ -94,15 +94,15 @@ graphics::AtlasImage* FontGlyphCache::CreateImage(FontGlyph* glyph, int width, i
   return image;
 }
 
-FontFace::FontFace(FontGlyphCache* cache, std::unique_ptr<FontRenderer> renderer, const FontSpec& spec)
-    : cache_(cache), renderer_(std::move(renderer)), spec_(spec) {
+FontFace::FontFace(FontGlyphCache* cache, std::unique_ptr<FontRenderer> renderer, const FontSpec& font_spec)
+    : cache_(cache), renderer_(std::move(renderer)), spec_(font_spec) {
   if (renderer_) {
     FaceMetrics metrics = renderer_->GetFaceMetrics();
     ascent_ = metrics.ascent;
     descent_ = metrics.descent;
     height_ = metrics.height;
   } else {
-    int size = spec.GetSize();
+    int size = font_spec.GetSize();
     descent_ = size / 4;
     ascent_ = size - size / 4;
     height_ = size;
@@ -207,33 +207,33 @@ void FontManager::AddFont(const char* file, const char* name) {
   fonts_[id.id()] = std::make_unique<FontInfo>(FontInfo{file ? file : "", name ? name : "", id});
 }
 
-FontFace* FontManager::FindFace(const FontSpec& spec) const {
-  auto it = faces_.find(FaceKey{spec.id.id(), spec.size_word});
+FontFace* FontManager::FindFace(const FontSpec& font_spec) const {
+  auto it = faces_.find(FaceKey{font_spec.id.id(), font_spec.size_word});
   return it == faces_.end() ? nullptr : it->second.get();
 }
 
-bool FontManager::HasFontFace(const FontSpec& spec) const { return FindFace(spec) != nullptr; }
+bool FontManager::HasFontFace(const FontSpec& font_spec) const { return FindFace(font_spec) != nullptr; }
 
-FontFace* FontManager::LoadFace(const FontSpec& spec) {
-  if (FontFace* face = FindFace(spec)) return face;
-  auto font = fonts_.find(spec.id.id());
+FontFace* FontManager::LoadFace(const FontSpec& font_spec) {
+  if (FontFace* face = FindFace(font_spec)) return face;
+  auto font = fonts_.find(font_spec.id.id());
   if (font == fonts_.end()) return nullptr;
   std::unique_ptr<FontFace> face;
-  if (spec.id.id() == 0) {
-    face = std::make_unique<FontFace>(&glyph_cache_, nullptr, spec);
+  if (font_spec.id.id() == 0) {
+    face = std::make_unique<FontFace>(&glyph_cache_, nullptr, font_spec);
   } else {
     for (auto& renderer : renderers_) {
-      if ((face = renderer->CreateFace(this, font->second->file, spec))) break;
+      if ((face = renderer->CreateFace(this, font->second->file, font_spec))) break;
     }
   }
   if (!face) return nullptr;
   FontFace* result = face.get();
-  faces_[FaceKey{spec.id.id(), spec.size_word}] = std::move(face);
+  faces_[FaceKey{font_spec.id.id(), font_spec.size_word}] = std::move(face);
   return result;
 }
 
-FontFace* FontManager::GetFontFace(const FontSpec& spec) {
-  if (FontFace* face = FindFace(spec)) return face;
+FontFace* FontManager::GetFontFace(const FontSpec& font_spec) {
+  if (FontFace* face = FindFace(font_spec)) return face;
   if (FontFace* face = FindFace(default_spec_)) return face;
   return FindFace(test_spec_);
 }

@@ -65,7 +65,7 @@ class FontRenderer {
   virtual ~FontRenderer() = default;
   // Null when this back end cannot read the file.
   virtual std::unique_ptr<FontFace> CreateFace(FontManager* manager, const std::string& file,
-                                               const FontSpec& spec) = 0;
+                                               const FontSpec& font_spec) = 0;
   virtual bool RenderGlyph(GlyphBitmap* out, uint32_t code_point) = 0;
   virtual void GetGlyphMetrics(GlyphMetrics* out, uint32_t code_point) = 0;
   virtual FaceMetrics GetFaceMetrics() = 0;
@@ -125,7 +125,7 @@ class FontGlyphCache : public graphics::RendererListener {
 // One font at one pixel size.
 class FontFace {
  public:
-  FontFace(FontGlyphCache* cache, std::unique_ptr<FontRenderer> renderer, const FontSpec& spec);
+  FontFace(FontGlyphCache* cache, std::unique_ptr<FontRenderer> renderer, const FontSpec& font_spec);
 
   void DrawString(int x, int y, const Color& color, const char* text, size_t length = SIZE_MAX);
   int GetStringWidth(const char* text, size_t length = SIZE_MAX);
@@ -176,20 +176,20 @@ class FontManager {
   // A name already registered keeps its first file.
   void AddFont(const char* file, const char* name);
   void AddRenderer(std::unique_ptr<FontRenderer> renderer) { renderers_.push_back(std::move(renderer)); }
-  // The face of the spec, made by the first back end that reads the font's
+  // The face of the font_spec, made by the first back end that reads the font's
   // file; null for an unknown font or when no back end reads it.
-  FontFace* LoadFace(const FontSpec& spec);
-  // The spec's face, else the default face, else the test face.
-  FontFace* GetFontFace(const FontSpec& spec);
-  bool HasFontFace(const FontSpec& spec) const;
+  FontFace* LoadFace(const FontSpec& font_spec);
+  // The font_spec's face, else the default face, else the test face.
+  FontFace* GetFontFace(const FontSpec& font_spec);
+  bool HasFontFace(const FontSpec& font_spec) const;
 
-  void SetDefaultFontSpec(const FontSpec& spec) { default_spec_ = spec; }
+  void SetDefaultFontSpec(const FontSpec& font_spec) { default_spec_ = font_spec; }
   const FontSpec& GetDefaultFontSpec() const { return default_spec_; }
   const FontSpec& GetTestFontSpec() const { return test_spec_; }
   FontGlyphCache& glyph_cache() { return glyph_cache_; }
 
  private:
-  FontFace* FindFace(const FontSpec& spec) const;
+  FontFace* FindFace(const FontSpec& font_spec) const;
 
   std::unordered_map<uint32_t, std::unique_ptr<FontInfo>> fonts_;
   std::unordered_map<FaceKey, std::unique_ptr<FontFace>, FaceKeyHash> faces_;

@@ -20,10 +20,10 @@ class SquareFontRenderer : public FontRenderer {
   SquareFontRenderer(int size, std::map<uint32_t, int>* renders) : size_(size), renders_(renders) {}
 
   std::unique_ptr<FontFace> CreateFace(FontManager* manager, const std::string& file,
-                                       const FontSpec& spec) override {
+                                       const FontSpec& font_spec) override {
     if (file != "square") return nullptr;
     return std::make_unique<FontFace>(&manager->glyph_cache(),
-                                      std::make_unique<SquareFontRenderer>(spec.GetSize(), renders_), spec);
+                                      std::make_unique<SquareFontRenderer>(font_spec.GetSize(), renders_), font_spec);
   }
   bool RenderGlyph(GlyphBitmap* out, uint32_t code_point) override {
     ++(*renders_)[code_point];

@@ -78,10 +78,10 @@ std::string TextView::GetText() const {
 
 bool TextView::IsEmpty() const { return blocks.CountEntries() == 1 && blocks.GetFirst()->Length() == 0; }
 
-void TextView::SetFont(const FontSpec& spec) {
+void TextView::SetFont(const FontSpec& font_spec) {
   FontManager* manager = GetFontManager();
-  FontFace* face = manager ? manager->GetFontFace(spec) : nullptr;
-  font_spec_ = spec;
+  FontFace* face = manager ? manager->GetFontFace(font_spec) : nullptr;
+  font_spec_ = font_spec;
   if (!face || face == font_) return;
   font_ = face;
   Relayout(true);

@@ -233,7 +233,7 @@ class TextView {
   std::string GetText() const;
   bool IsEmpty() const;
 
-  void SetFont(const FontSpec& spec);
+  void SetFont(const FontSpec& font_spec);
   FontFace* GetFont() const { return font_; }
   const FontSpec& GetFontSpec() const { return font_spec_; }
 

@@ -120,9 +120,9 @@ TEST(ToolkitStart, TheDefaultFontIsFourteenDpAtTheSkinsDpi) {
     HostWindow window(&loop);
     window.SetContext(std::make_unique<RecordingContext>(nullptr));
     ASSERT_NE(window.root_element(), nullptr) << c.screen_dpi;
-    const vlq::text::FontSpec& spec = vlq::text::GetFontManager()->GetDefaultFontSpec();
-    EXPECT_EQ(spec.id, vlq::NameId("Default"));
-    EXPECT_EQ(int(spec.size_word), c.font_size) << c.screen_dpi;
+    const vlq::text::FontSpec& font_spec = vlq::text::GetFontManager()->GetDefaultFontSpec();
+    EXPECT_EQ(font_spec.id, vlq::NameId("Default"));
+    EXPECT_EQ(int(font_spec.size_word), c.font_size) << c.screen_dpi;
     window.OnDestroy();
     EXPECT_FALSE(ToolkitRuns());
   }

@@ -103,9 +103,9 @@ bool Window::InitializeToolkit(Loop* loop, VelloqDrawer* renderer) {
   vlq::text::RegisterBitmapFontRenderer();
   vlq::text::FontManager* fonts = vlq::text::GetFontManager();
   fonts->AddFont(kDefaultFontFile, "Default");
-  vlq::text::FontSpec spec(vlq::NameId("Default"), DefaultFontSize());
-  fonts->SetDefaultFontSpec(spec);
-  if (!fonts->LoadFace(spec)) {
+  vlq::text::FontSpec font_spec(vlq::NameId("Default"), DefaultFontSize());
+  fonts->SetDefaultFontSpec(font_spec);
+  if (!fonts->LoadFace(font_spec)) {
     LogPrintf(LogLevel::Warning, "Unable to load the default font %s; text is drawn with the test face",
               kDefaultFontFile);
   }

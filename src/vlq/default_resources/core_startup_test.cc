@@ -38,9 +38,9 @@ void StartLikeTheHost() {
   int size = 14;
   if (dimensions.base_dpi() != dimensions.chosen_dpi())
     size = std::max(14 * dimensions.chosen_dpi() / dimensions.base_dpi(), 1);
-  text::FontSpec spec(NameId("Default"), std::min(size, 0x8000));
-  fonts->SetDefaultFontSpec(spec);
-  text::FontFace* face = fonts->LoadFace(spec);
+  text::FontSpec font_spec(NameId("Default"), std::min(size, 0x8000));
+  fonts->SetDefaultFontSpec(font_spec);
+  text::FontFace* face = fonts->LoadFace(font_spec);
   ASSERT_NE(face, nullptr);
   EXPECT_FALSE(face->IsTestFace());
   EXPECT_EQ(fonts->GetFontFace(fonts->GetDefaultFontSpec()), face);

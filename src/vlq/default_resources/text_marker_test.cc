@@ -33,11 +33,11 @@ TEST(TextMarkerTest, SpaceMarkerIsDrawnByTheDefaultFont) {
     SetFontManager(&manager);
     RegisterBitmapFontRenderer();
     manager.AddFont("fonts/segoe_white_with_shadow.qz.txt", "Default");
-    const FontSpec spec(NameId("Default"), 14);
-    FontFace* face = manager.LoadFace(spec);
+    const FontSpec font_spec(NameId("Default"), 14);
+    FontFace* face = manager.LoadFace(font_spec);
     ASSERT_NE(face, nullptr);
     ASSERT_FALSE(face->IsTestFace());
-    manager.SetDefaultFontSpec(spec);
+    manager.SetDefaultFontSpec(font_spec);
 
     FaceDrawingListener listener;
     TextView view;
@@ -46,7 +46,7 @@ TEST(TextMarkerTest, SpaceMarkerIsDrawnByTheDefaultFont) {
     view.SetLayoutSize(200, 50, false);
     view.SetText(" ");
     renderer.BeginPaint(200, 50);
-    view.Paint(Rect(0, 0, 200, 50), spec, Color(255, 255, 255));
+    view.Paint(Rect(0, 0, 200, 50), font_spec, Color(255, 255, 255));
     renderer.EndPaint();
     ASSERT_EQ(listener.texts.size(), 1u);
     EXPECT_EQ(listener.texts[0].bytes, "\xC2\xB7");
