@@ -68,11 +68,12 @@ class OtherClient {
     return "<timeout>";
   }
 
-  // Owns CLIPBOARD and serves `text` as UTF8_STRING from a thread.
-  void Own(const std::string& text) {
+  // Owns CLIPBOARD and serves `text` as UTF8_STRING from a thread, or when
+  // `incremental` only the marker of an incremental transfer of it.
+  void Own(const std::string& text, bool incremental = false) {
     XSetSelectionOwner(display_, clipboard_, window_, CurrentTime);
     XSync(display_, False);
-    server_ = std::thread([this, text] {
+    server_ = std::thread([this, text, incremental] {
       while (!stop_) {
         if (!XPending(display_)) {
           pollfd fd = {ConnectionNumber(display_), POLLIN, 0};
@@ -89,7 +90,13 @@ class OtherClient {
         reply.xselection.selection = request.selection;
         reply.xselection.target = request.target;
         reply.xselection.property = None;
-        if (request.target == utf8_) {
+        if (request.target == utf8_ && incremental) {
+          long size = static_cast<long>(text.size());
+          XChangeProperty(display_, request.requestor, request.property,
+                          XInternAtom(display_, "INCR", False), 32, PropModeReplace,
+                          reinterpret_cast<unsigned char*>(&size), 1);
+          reply.xselection.property = request.property;
+        } else if (request.target == utf8_) {
           XChangeProperty(display_, request.requestor, request.property, utf8_, 8, PropModeReplace,
                           reinterpret_cast<const unsigned char*>(text.data()),
                           static_cast<int>(text.size()));
@@ -165,6 +172,33 @@ TEST_F(X11ClipboardTest, WeReadAnotherClients) {
   }
   EXPECT_TRUE(has);
   EXPECT_EQ(text, kText);
+}
+
+TEST_F(X11ClipboardTest, AnIncrementalTransferGivesNoText) {
+  OtherClient other;
+  other.Own(kText, /*incremental=*/true);
+  std::string text = "unchanged";
+  testing::internal::CaptureStderr();
+  loop_.PostAndWait([&] { text = clipboard()->GetText(); });
+  std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(text, "");
+  EXPECT_NE(log.find("w> "), std::string::npos) << log;
+}
+
+// Texts too large for one request would need an incremental transfer.
+TEST_F(X11ClipboardTest, ATextLargerThanOneRequestIsRefused) {
+  size_t limit = 0;
+  loop_.PostAndWait([&] { limit = MaxPropertyBytes(loop_.display()); });
+  ASSERT_GT(limit, 0u);
+  OtherClient other;
+  Display* probe = ConnectToXServer();
+  for (size_t size : {limit, limit + 1}) {
+    SCOPED_TRACE(size - limit);
+    loop_.PostAndWait([&] { clipboard()->SetText(std::string(size, 'x')); });
+    std::string reply = other.Request(XInternAtom(probe, "UTF8_STRING", False));
+    EXPECT_EQ(reply.substr(0, 6), size > limit ? "<none>" : "xxxxxx");
+  }
+  XCloseDisplay(probe);
 }
 
 TEST_F(X11ClipboardTest, ARequestorThatIsGoneDoesNotEndTheProcess) {
