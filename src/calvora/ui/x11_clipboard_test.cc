@@ -237,6 +237,9 @@ TEST(DisplayDpiTest, FromResourcesScreenOrDefault) {
   const Case cases[] = {
       {"120", 2560, 677, 120.0}, {"144.5", 0, 0, 144.5}, {nullptr, 2540, 254, 254.0},
       {"junk", 2540, 508, 127.0}, {"0", 0, 0, 96.0},     {nullptr, 1920, 0, 96.0},
+      // Decimal only, finite and positive; anything else is as if unset.
+      {"inf", 0, 0, 96.0},        {"nan", 2540, 254, 254.0}, {"0x60", 0, 0, 96.0},
+      {"1e999", 0, 0, 96.0},      {"-120", 0, 0, 96.0},      {"1.5e2", 0, 0, 150.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.xft ? c.xft : "(none)");
