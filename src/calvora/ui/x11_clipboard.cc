@@ -6,6 +6,7 @@
 #include <chrono>
 #include <vector>
 
+#include "calvora/base/logging.h"
 #include "calvora/base/string_util.h"
 
 namespace cvr::ui {
@@ -27,12 +28,22 @@ std::string Utf8ToLatin1(const std::string& text) {
 
 }  // namespace
 
+size_t MaxPropertyBytes(Display* display) {
+  long units = XExtendedMaxRequestSize(display);
+  if (units == 0) units = XMaxRequestSize(display);
+  // A ChangeProperty request spends 24 bytes on its header, plus 4 for the
+  // length of a big request.
+  constexpr long kHeaderBytes = 28;
+  return units * 4 > kHeaderBytes ? static_cast<size_t>(units * 4 - kHeaderBytes) : 0;
+}
+
 X11Clipboard::X11Clipboard(Display* display) : display_(display) {
   window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
   clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
   targets_ = XInternAtom(display_, "TARGETS", False);
   utf8_string_ = XInternAtom(display_, "UTF8_STRING", False);
   property_ = XInternAtom(display_, "CALVORA_CLIPBOARD", False);
+  incr_ = XInternAtom(display_, "INCR", False);
 }
 
 X11Clipboard::~X11Clipboard() { XDestroyWindow(display_, window_); }
@@ -65,8 +76,15 @@ std::string X11Clipboard::GetText() {
   if (XGetSelectionOwner(display_, clipboard_) == None) return {};
   Atom type;
   std::string data;
-  if (Convert(utf8_string_, &type, &data) && type == utf8_string_) return data;
-  if (Convert(XA_STRING, &type, &data) && type == XA_STRING) return Latin1ToUtf8(data);
+  for (Atom target : {utf8_string_, static_cast<Atom>(XA_STRING)}) {
+    if (!Convert(target, &type, &data)) continue;
+    if (type == target) return target == XA_STRING ? Latin1ToUtf8(data) : data;
+    // We read no incremental transfers; the marker is no text.
+    if (type == incr_) {
+      LogPrintf(LogLevel::Warning, "Clipboard text too large: its owner sends it incrementally");
+      break;
+    }
+  }
   return {};
 }
 
@@ -131,10 +149,14 @@ void X11Clipboard::Answer(const XSelectionRequestEvent& request) {
       reply.xselection.property = property;
     } else if (request.target == utf8_string_ || request.target == XA_STRING) {
       std::string bytes = request.target == XA_STRING ? Utf8ToLatin1(text_) : text_;
-      XChangeProperty(display_, request.requestor, property, request.target, 8, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(bytes.data()),
-                      static_cast<int>(bytes.size()));
-      reply.xselection.property = property;
+      // Larger texts would need an incremental transfer, which we do not
+      // offer: refuse rather than claim a text that never arrives.
+      if (bytes.size() <= MaxPropertyBytes(display_)) {
+        XChangeProperty(display_, request.requestor, property, request.target, 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(bytes.data()),
+                        static_cast<int>(bytes.size()));
+        reply.xselection.property = property;
+      }
     }
   }
   XSendEvent(display_, request.requestor, False, NoEventMask, &reply);

@@ -2,12 +2,16 @@
 
 #include <X11/Xlib.h>
 
+#include <cstddef>
 #include <string>
 
 #include "calvora/ui/clipboard.h"
 #include "calvora/ui/x11_loop.h"
 
 namespace cvr::ui {
+
+// The most bytes of format 8 one ChangeProperty request to `display` holds.
+size_t MaxPropertyBytes(Display* display);
 
 // CLIPBOARD of one X connection, owned through an unmapped window of ours.
 // The loop's pump hands it the selection events of that window, and while
@@ -22,7 +26,8 @@ class X11Clipboard : public Clipboard, public XEventHandler {
 
   bool HasText() override;
   // From another owner: asks for UTF8_STRING (STRING when refused) and
-  // waits about a second for the answer, leaving other events queued.
+  // waits about a second for the answer, leaving other events queued. An
+  // owner that would send the text incrementally (INCR) gives no text.
   std::string GetText() override;
   bool SetText(const std::string& text) override;
 
@@ -40,6 +45,7 @@ class X11Clipboard : public Clipboard, public XEventHandler {
   Atom targets_;
   Atom utf8_string_;
   Atom property_;
+  Atom incr_;
   bool owned_ = false;
   std::string text_;
 };

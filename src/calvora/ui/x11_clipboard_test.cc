@@ -68,11 +68,12 @@ class OtherClient {
     return "<timeout>";
   }
 
-  // Owns CLIPBOARD and serves `text` as UTF8_STRING from a thread.
-  void Own(const std::string& text) {
+  // Owns CLIPBOARD and serves `text` as UTF8_STRING from a thread, or when
+  // `incremental` only the marker of an incremental transfer of it.
+  void Own(const std::string& text, bool incremental = false) {
     XSetSelectionOwner(display_, clipboard_, window_, CurrentTime);
     XSync(display_, False);
-    server_ = std::thread([this, text] {
+    server_ = std::thread([this, text, incremental] {
       while (!stop_) {
         if (!XPending(display_)) {
           pollfd fd = {ConnectionNumber(display_), POLLIN, 0};
@@ -89,7 +90,13 @@ class OtherClient {
         reply.xselection.selection = request.selection;
         reply.xselection.target = request.target;
         reply.xselection.property = None;
-        if (request.target == utf8_) {
+        if (request.target == utf8_ && incremental) {
+          long size = static_cast<long>(text.size());
+          XChangeProperty(display_, request.requestor, request.property,
+                          XInternAtom(display_, "INCR", False), 32, PropModeReplace,
+                          reinterpret_cast<unsigned char*>(&size), 1);
+          reply.xselection.property = request.property;
+        } else if (request.target == utf8_) {
           XChangeProperty(display_, request.requestor, request.property, utf8_, 8, PropModeReplace,
                           reinterpret_cast<const unsigned char*>(text.data()),
                           static_cast<int>(text.size()));
@@ -167,6 +174,33 @@ TEST_F(X11ClipboardTest, WeReadAnotherClients) {
   EXPECT_EQ(text, kText);
 }
 
+TEST_F(X11ClipboardTest, AnIncrementalTransferGivesNoText) {
+  OtherClient other;
+  other.Own(kText, /*incremental=*/true);
+  std::string text = "unchanged";
+  testing::internal::CaptureStderr();
+  loop_.PostAndWait([&] { text = clipboard()->GetText(); });
+  std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(text, "");
+  EXPECT_NE(log.find("w> "), std::string::npos) << log;
+}
+
+// Texts too large for one request would need an incremental transfer.
+TEST_F(X11ClipboardTest, ATextLargerThanOneRequestIsRefused) {
+  size_t limit = 0;
+  loop_.PostAndWait([&] { limit = MaxPropertyBytes(loop_.display()); });
+  ASSERT_GT(limit, 0u);
+  OtherClient other;
+  Display* probe = ConnectToXServer();
+  for (size_t size : {limit, limit + 1}) {
+    SCOPED_TRACE(size - limit);
+    loop_.PostAndWait([&] { clipboard()->SetText(std::string(size, 'x')); });
+    std::string reply = other.Request(XInternAtom(probe, "UTF8_STRING", False));
+    EXPECT_EQ(reply.substr(0, 6), size > limit ? "<none>" : "xxxxxx");
+  }
+  XCloseDisplay(probe);
+}
+
 TEST_F(X11ClipboardTest, ARequestorThatIsGoneDoesNotEndTheProcess) {
   ::Window ours = 0;
   loop_.PostAndWait([&] {
@@ -203,6 +237,9 @@ TEST(DisplayDpiTest, FromResourcesScreenOrDefault) {
   const Case cases[] = {
       {"120", 2560, 677, 120.0}, {"144.5", 0, 0, 144.5}, {nullptr, 2540, 254, 254.0},
       {"junk", 2540, 508, 127.0}, {"0", 0, 0, 96.0},     {nullptr, 1920, 0, 96.0},
+      // Decimal only, finite and positive; anything else is as if unset.
+      {"inf", 0, 0, 96.0},        {"nan", 2540, 254, 254.0}, {"0x60", 0, 0, 96.0},
+      {"1e999", 0, 0, 96.0},      {"-120", 0, 0, 96.0},      {"1.5e2", 0, 0, 150.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.xft ? c.xft : "(none)");

@@ -14,6 +14,7 @@
 #include "calvora/ui/glx_fbconfig.h"
 #include "calvora/ui/menu_layout.h"
 #include "calvora/ui/x11_clipboard.h"
+#include "vlq/number_text.h"
 #include "vlq/screen_metrics.h"
 
 namespace cvr::ui {
@@ -628,11 +629,10 @@ bool X11Window::HandleKeyboard(uint32_t message, uint64_t wparam, int64_t lparam
 }
 
 double DpiFrom(const char* xft_dpi, int width_pixels, int width_mm) {
-  if (xft_dpi) {
-    char* end = nullptr;
-    double dpi = std::strtod(xft_dpi, &end);
-    if (end != xft_dpi && dpi > 0) return dpi;
-  }
+  // A decimal reading only: "inf", "nan" and hexadecimal are no DPI, and the
+  // locale must not change what the resource means.
+  double dpi = vlq::util::ParseDouble(xft_dpi);
+  if (std::isfinite(dpi) && dpi > 0) return dpi;
   if (width_pixels > 0 && width_mm > 0) return width_pixels * 25.4 / width_mm;
   return 96.0;
 }
