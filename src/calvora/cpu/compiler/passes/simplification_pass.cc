@@ -51,11 +51,49 @@ void ForwardAssigns(HIRBuilder* builder) {
   }
 }
 
+// The value an is_true or is_false condition tests, when the conditional
+// instruction can test it itself: the control opcodes test a register of
+// any type but V128 for being non-zero, as is_true does.
+HIRValue* TruthTested(HIRValue* cond, bool* negated) {
+  HIRInstruction* test = util::InstructionBehind(cond);
+  if (!test || !(test->Is(HIROpcode::IsTrue) || test->Is(HIROpcode::IsFalse))) return nullptr;
+  HIRValue* tested = test->src1.value;
+  if (!tested || tested->IsConstant() || tested->type == HIRTypeCode::V128) return nullptr;
+  *negated = test->Is(HIROpcode::IsFalse);
+  return tested;
+}
+
+// branch_true(is_false(x)) is branch_false(x), and so on: the control
+// opcodes take the tested value as their condition. Only branches have a
+// form for each sense; the other conditional opcodes fold is_true alone.
+void FoldTruthTests(HIRBuilder* builder) {
+  const auto* branch_true = Op(HIROpcode::BranchTrue);
+  const auto* branch_false = Op(HIROpcode::BranchFalse);
+  for (HIRBlock* block = builder->first_block(); block; block = block->next) {
+    for (HIRInstruction* instr = block->instr_head; instr; instr = instr->next) {
+      const bool branch = instr->opcode == branch_true || instr->opcode == branch_false;
+      const bool conditional = branch || instr->Is(HIROpcode::TrapTrue) ||
+                               instr->Is(HIROpcode::CallTrue) ||
+                               instr->Is(HIROpcode::CallIndirectTrue) ||
+                               instr->Is(HIROpcode::ReturnTrue) ||
+                               instr->Is(HIROpcode::DebugBreakTrue);
+      if (!conditional) continue;
+      bool negated = false;
+      while (HIRValue* tested = TruthTested(instr->src1.value, &negated)) {
+        if (negated && !branch) break;
+        if (negated) instr->opcode = instr->opcode == branch_true ? branch_false : branch_true;
+        instr->SetSrc1(tested);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 bool SimplificationPass::Apply(HIRBuilder* builder) {
   CancelConversionPairs(builder);
   ForwardAssigns(builder);
+  FoldTruthTests(builder);
   return true;
 }
 

@@ -4,7 +4,9 @@
 
 namespace cvr::cpu::compiler::passes {
 
-// Cancels conversion pairs and lets operands skip over chains of assign.
+// Cancels conversion pairs, lets operands skip over chains of assign and
+// lets conditional control instructions test the value behind an is_true
+// or is_false themselves.
 class SimplificationPass : public CompilerPass {
  public:
   bool Apply(hir::HIRBuilder* builder) override;
