@@ -161,12 +161,16 @@ bool X64Emitter::EmitBody(hir::HIRBuilder* builder, size_t* out_stack_size) {
   }
   mov(rdx, qword[rcx + offsetof(GuestContext, virtual_membase)]);
 
+  const bool traced = (flags_ & (kTraceCalls | kTraceInstructions)) && trace_data_;
   for (hir::HIRBlock* block = builder->first_block(); block; block = block->next) {
     for (hir::HIRLabel* label = block->label_head; label; label = label->next) {
       L(HIRLabelName(label));
     }
+    // Code may come here from elsewhere with any flags.
+    host_flags_ = HostFlags();
     for (hir::HIRInstruction* instr = block->instr_head; instr; instr = instr->next) {
       const VariantEntry* entry = FindVariant(MakeSequenceKey(instr));
+      host_flags_set_ = false;
       if (!entry || !entry->select || !entry->select(*this, instr, *entry)) {
         LogPrintf(LogLevel::Error, "No sequence match for variant %s", instr->opcode->name);
         LogPrintf(LogLevel::Error, "Unable to process HIR opcode %s", instr->opcode->name);
@@ -174,6 +178,7 @@ bool X64Emitter::EmitBody(hir::HIRBuilder* builder, size_t* out_stack_size) {
         out_of_line_.clear();
         return false;
       }
+      if (!host_flags_set_ && !PreservesHostFlags(instr, traced)) host_flags_ = HostFlags();
     }
   }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "calvora/base/vec128.h"
+#include "calvora/cpu/backend/x64/x64_host_flags.h"
 #include "calvora/cpu/backend/x64/x64_op.h"
 #include "calvora/cpu/backend/x64/x64_unwind_data.h"
 #include "calvora/cpu/function.h"
@@ -114,6 +115,15 @@ class X64Emitter : public Xbyak::CodeGenerator {
 
   void MarkSourceOffset(const hir::HIRInstruction* instr);
 
+  // What the host flags hold where the current body starts; cleared at
+  // every label and after every body that neither keeps nor sets them.
+  const HostFlags& host_flags() const { return host_flags_; }
+  // The current body's code ends with the flags of `flags` standing.
+  void SetHostFlags(const HostFlags& flags) {
+    host_flags_ = flags;
+    host_flags_set_ = true;
+  }
+
   // Code kept off the common path: `emit` runs after the epilog, under
   // `entry`, and a jump to `resume` follows it. The body branches to
   // `entry` and binds `resume` where execution goes on. `emit` runs after
@@ -196,6 +206,8 @@ class X64Emitter : public Xbyak::CodeGenerator {
   // A list: Xbyak labels must not move.
   std::list<OutOfLineCode> out_of_line_;
   const SourceOffsetEntry* last_source_entry_ = nullptr;
+  HostFlags host_flags_;
+  bool host_flags_set_ = false;
 };
 
 // [rdx + rax] after mov eax, the address's low 32 bits.

@@ -1,20 +1,55 @@
 // Integer add, subtract, negate and add with carry.
 
+#include <cstdint>
+
 #include "calvora/cpu/backend/x64/x64_emitter.h"
 #include "calvora/cpu/backend/x64/x64_seq_patterns.h"
+#include "calvora/cpu/backend/x64/x64_seq_scalar.h"
 #include "calvora/cpu/backend/x64/x64_sequence_table.h"
 
 namespace cvr::cpu::backend::x64 {
 namespace {
 
+// A sum into a register that holds neither source is one lea (32 and 64
+// bits; it leaves the flags, which nothing reads after an add).
+template <typename VI>
+bool AddWithLea(X64Emitter& e, const VI& i) {
+  using T = typename VI::DestType;
+  if constexpr (std::is_same_v<T, I32Op> || std::is_same_v<T, I64Op>) {
+    if (i.src1.is_constant && i.src2.is_constant) return false;
+    const T& k = i.src1.is_constant ? i.src1 : i.src2;
+    const T& r = i.src1.is_constant ? i.src2 : i.src1;
+    if (i.dest == r) return false;
+    if (!k.is_constant) {
+      if (i.dest == k) return false;
+      e.lea(i.dest.reg, e.ptr[R64(r.reg) + R64(k.reg)]);
+      return true;
+    }
+    if (!k.FitsSignedImm32()) return false;
+    e.lea(i.dest.reg, e.ptr[R64(r.reg) + static_cast<int32_t>(Imm32(k))]);
+    return true;
+  }
+  return false;
+}
+
 template <typename VI>
 bool AddIntBody(X64Emitter& e, const VI& i) {
+  if (AddWithLea(e, i)) return true;
   EmitCommutativeIntegerOp(e, i, [](X64Emitter& e, const auto& d, const auto& s) { e.add(d, s); });
   return true;
 }
 
 template <typename VI>
 bool SubIntBody(X64Emitter& e, const VI& i) {
+  using T = typename VI::DestType;
+  if constexpr (std::is_same_v<T, I32Op> || std::is_same_v<T, I64Op>) {
+    // src1 - k into another register: lea with -k.
+    if (!i.src1.is_constant && i.src2.is_constant && !(i.dest == i.src1) &&
+        i.src2.FitsSignedImm32() && static_cast<int32_t>(Imm32(i.src2)) != INT32_MIN) {
+      e.lea(i.dest.reg, e.ptr[R64(i.src1.reg) - static_cast<int32_t>(Imm32(i.src2))]);
+      return true;
+    }
+  }
   EmitOrderedIntegerOp(e, i, [](X64Emitter& e, const auto& d, const auto& s) { e.sub(d, s); });
   return true;
 }

@@ -3,6 +3,7 @@
 #include "calvora/cpu/backend/x64/x64_emitter.h"
 #include "calvora/cpu/backend/x64/x64_seq_scalar.h"
 #include "calvora/cpu/backend/x64/x64_sequence_table.h"
+#include "calvora/cpu/backend/x64/x64_zero_extension.h"
 
 namespace cvr::cpu::backend::x64 {
 namespace {
@@ -31,11 +32,15 @@ bool CastBody(X64Emitter& e, const VI& i) {
 }
 
 // 32 to 64 bits has its own instructions: a 32-bit mov clears the high half,
-// movsxd fills it with the sign.
+// movsxd fills it with the sign. A zero extension in place of a value whose
+// code left its register zero-extended emits nothing.
 template <bool kSigned, typename VI>
 bool ExtendBody(X64Emitter& e, const VI& i) {
   using D = typename VI::DestType;
   using S = typename VI::Src1Type;
+  if (!kSigned && InSameGpr(i.dest.value, i.src1.value) && HoldsZeroExtended(i.src1.value)) {
+    return true;
+  }
   if constexpr (std::is_same_v<D, I64Op> && std::is_same_v<S, I32Op>) {
     if constexpr (kSigned) {
       e.movsxd(i.dest.reg, i.src1.reg);
@@ -50,7 +55,9 @@ bool ExtendBody(X64Emitter& e, const VI& i) {
   return true;
 }
 
-// The low part, zero-extended into the destination's 32-bit register.
+// The low part, zero-extended into the destination's 32-bit register. To
+// 32 bits in place it is the register as it stands: every user of an I32
+// value reads the low half only (see x64_zero_extension.h).
 template <typename VI>
 bool TruncateBody(X64Emitter& e, const VI& i) {
   using D = typename VI::DestType;
@@ -58,7 +65,7 @@ bool TruncateBody(X64Emitter& e, const VI& i) {
     e.movzx(R32(i.dest.reg), R8(i.src1.reg));
   } else if constexpr (std::is_same_v<D, I16Op>) {
     e.movzx(R32(i.dest.reg), R16(i.src1.reg));
-  } else {
+  } else if (!(i.dest == i.src1)) {
     e.mov(R32(i.dest.reg), R32(i.src1.reg));
   }
   return true;

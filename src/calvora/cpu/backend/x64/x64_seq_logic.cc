@@ -1,6 +1,7 @@
 // Integer and, or, xor, not, byte swap and count of leading zeros.
 
 #include "calvora/cpu/backend/x64/x64_emitter.h"
+#include "calvora/cpu/backend/x64/x64_fused_pairs.h"
 #include "calvora/cpu/backend/x64/x64_seq_patterns.h"
 #include "calvora/cpu/backend/x64/x64_seq_scalar.h"
 #include "calvora/cpu/backend/x64/x64_sequence_table.h"
@@ -10,8 +11,32 @@ namespace {
 
 using hir::HIROpcode;
 
+// I64 `and` in place with a constant whose upper half is zero: the 32-bit
+// form clears the upper half itself, and its immediate needs no register
+// (an and with 0xFFFFFFFF is a 32-bit move).
+template <typename VI>
+bool AndWithLowMask(X64Emitter& e, const VI& i) {
+  if constexpr (std::is_same_v<typename VI::DestType, I64Op>) {
+    if (i.src1.is_constant == i.src2.is_constant) return false;
+    const I64Op& k = i.src1.is_constant ? i.src1 : i.src2;
+    const I64Op& r = i.src1.is_constant ? i.src2 : i.src1;
+    const uint64_t mask = static_cast<uint64_t>(k.constant());
+    if (!(i.dest == r) || mask >> 32) return false;
+    if (mask == 0xFFFFFFFF) {
+      e.mov(R32(i.dest.reg), R32(i.dest.reg));
+    } else {
+      e.and_(R32(i.dest.reg), static_cast<uint32_t>(mask));
+    }
+    return true;
+  }
+  return false;
+}
+
 template <HIROpcode kOp, typename VI>
 bool LogicBody(X64Emitter& e, const VI& i) {
+  if constexpr (kOp == HIROpcode::And) {
+    if (AndWithLowMask(e, i)) return true;
+  }
   EmitCommutativeIntegerOp(e, i, [](X64Emitter& e, const auto& d, const auto& s) {
     if constexpr (kOp == HIROpcode::And) {
       e.and_(d, s);
@@ -26,6 +51,8 @@ bool LogicBody(X64Emitter& e, const VI& i) {
 
 template <typename VI>
 bool NotBody(X64Emitter& e, const VI& i) {
+  // The compare after it computes the carry it was made for.
+  if (NotFeedsCarryOfAdd(i.instr)) return true;
   EmitInPlaceUnaryOp(e, i, [](X64Emitter& e, const auto& d) { e.not_(d); });
   return true;
 }

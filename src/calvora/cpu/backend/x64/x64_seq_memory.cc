@@ -31,6 +31,10 @@ void LoadFrom(X64Emitter& e, const Xbyak::RegExp& address, const OP& dest, Align
     } else {
       e.vmovups(dest.reg, e.ptr[address]);
     }
+  } else if constexpr (std::is_same_v<OP, I8Op>) {
+    // The whole register: no merge with what it held, and the byte comes
+    // zero-extended (x64_zero_extension.h).
+    e.movzx(Xbyak::Reg32(dest.reg.getIdx()), e.byte[address]);
   } else {
     e.mov(dest.reg, e.ptr[address]);
   }

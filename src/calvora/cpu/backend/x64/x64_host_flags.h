@@ -1,0 +1,53 @@
+#pragma once
+
+// Host condition codes, and what the host flags hold between emitted
+// instructions: a compare or truth test whose flags still stand lets a
+// following compare of the same operands skip its own compare and a branch
+// on its result jump on the flags.
+
+#include <xbyak/xbyak.h>
+
+#include <cstdint>
+#include <string>
+
+#include "calvora/cpu/hir/instruction.h"
+
+namespace cvr::cpu::backend::x64 {
+
+class X64Emitter;
+
+enum class HostCond : uint8_t { Eq, Ne, Lt, Le, Gt, Ge, B, Be, A, Ae };
+
+// The condition with the compared operands exchanged.
+HostCond Mirror(HostCond c);
+// The condition that holds exactly when `c` does not.
+HostCond Negate(HostCond c);
+void SetOnCondition(X64Emitter& e, HostCond c, const Xbyak::Reg8& dest);
+void JumpOnCondition(X64Emitter& e, HostCond c, const std::string& label);
+
+// What the flags were last set by: a compare of two values or a test of
+// one. Values do not change once defined, so the flags stand for every
+// compare of the same operands in the same way.
+struct HostFlags {
+  enum class Kind : uint8_t { None, IntegerCompare, FloatCompare, Test };
+  Kind kind = Kind::None;
+  // The operands in the order the host compared them (b null for a test).
+  const hir::HIRValue* a = nullptr;
+  const hir::HIRValue* b = nullptr;
+
+  // Whether the flags come from comparing exactly these operands, in this
+  // order and way (constants count as equal when type and bits are).
+  bool Compared(Kind how, const hir::HIRValue* first, const hir::HIRValue* second) const;
+};
+
+// The condition under which the flags make the compare or truth test
+// `test` answer 1, when they stand for its operands (x64_seq_compare.cc);
+// false otherwise.
+bool ConditionFromFlags(const HostFlags& flags, const hir::HIRInstruction* test, HostCond* cond);
+
+// Whether the code of the instruction leaves the host flags as they were
+// (moves, loads and stores of the context and the frame, widenings);
+// `traced` when source_offset instructions count guest instructions.
+bool PreservesHostFlags(const hir::HIRInstruction* instr, bool traced);
+
+}  // namespace cvr::cpu::backend::x64

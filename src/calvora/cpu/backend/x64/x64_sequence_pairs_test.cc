@@ -1,0 +1,227 @@
+// Sequences that depend on their neighbours: zero extensions after code
+// that already zero-extends, compares that reuse the flags of the compare
+// before them, branches on the flags of the compare that made their
+// condition, and the carry of an add taken from the host's add. Each case
+// also puts something in between that breaks the shortcut.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "calvora/cpu/backend/x64/x64_test_harness.h"
+
+namespace cvr::cpu::backend::x64 {
+namespace {
+
+using namespace testing;  // the harness
+using T = hir::HIRTypeCode;
+using hir::HIRLabel;
+
+constexpr size_t kResult = InstructionHarness::kResultOffset;
+
+// The value, given the host register `reg` of its bank.
+HIRValue* In(HIRValue* value, int reg) {
+  value->reg_index = reg;
+  return value;
+}
+
+class SequencePairsTest : public HaswellSettingTest {
+ protected:
+  void SetUp() override {
+    harness_ = std::make_unique<InstructionHarness>(GetParam());
+    ASSERT_TRUE(harness_->ready());
+  }
+  std::unique_ptr<InstructionHarness> harness_;
+};
+
+// What the register of a narrower value holds above it decides whether a
+// zero extension in the same register may emit nothing: an I32 truncation
+// in place leaves the upper half, a byte load into a register that held
+// something else does not.
+TEST_P(SequencePairsTest, ZeroExtensionInPlaceSeesTheWholeRegister) {
+  const uint64_t wide = 0xFFFFFFFF89ABCDEFull;
+  auto truncated = harness_->Run({Reg(T::I64, wide, 1)}, [](HIRBuilder& b, const Values& s) {
+    HIRValue* low = In(b.Truncate(s[0], T::I32), 1);
+    HIRValue* zero = In(b.ZeroExtend(low, T::I64), 1);
+    b.StoreContext(kResult + 8, In(b.SignExtend(In(b.Truncate(zero, T::I32), 1), T::I64), 2));
+    return zero;
+  });
+  ASSERT_TRUE(truncated.has_value());
+  EXPECT_EQ(truncated->u64[0], 0x89ABCDEFull);
+  EXPECT_EQ(truncated->u64[1], 0xFFFFFFFF89ABCDEFull);
+
+  harness_->scratch()[5] = 0x9C;
+  const uint64_t byte_address = harness_->scratch_address() + 5;
+  for (T type : {T::I32, T::I64}) {
+    SCOPED_TRACE(int(type));
+    auto loaded = harness_->Run(
+        {Reg(T::I64, wide, 3), Reg(T::I64, byte_address, 0)}, [&](HIRBuilder& b, const Values& s) {
+          // The load takes the register the first source leaves.
+          b.StoreContext(kResult + 8, s[0]);
+          HIRValue* byte = In(b.Load(s[1], T::I8), 3);
+          return In(b.ZeroExtend(byte, type), 3);
+        });
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(Low(*loaded, type == T::I32 ? 4 : 8), 0x9Cu);
+  }
+
+  // A 32-bit add leaves its register zero-extended; a shift by a count of
+  // zero, which the host may leave undone, and a truncation into another
+  // register are extended the same way.
+  const struct {
+    const char* what;
+    std::function<HIRValue*(HIRBuilder&, const Values&)> low;
+    uint64_t expected;
+  } narrow[] = {
+      {"add", [](HIRBuilder& b, const Values& s) { return In(b.Add(s[1], s[1]), 1); }, 2},
+      {"shift by 32",
+       [](HIRBuilder& b, const Values& s) {
+         return In(b.Shl(In(b.Truncate(s[0], T::I32), 0), b.LoadConstantInt8(32)), 0);
+       },
+       0x89ABCDEF},
+      {"truncation elsewhere",
+       [](HIRBuilder& b, const Values& s) { return In(b.Truncate(s[0], T::I32), 2); }, 0x89ABCDEF},
+  };
+  for (const auto& n : narrow) {
+    SCOPED_TRACE(n.what);
+    auto extended = harness_->Run(
+        {Reg(T::I64, wide, 0), Reg(T::I32, 0x80000001, 1)}, [&](HIRBuilder& b, const Values& s) {
+          HIRValue* low = n.low(b, s);
+          return In(b.ZeroExtend(low, T::I64), low->reg_index);
+        });
+    ASSERT_TRUE(extended.has_value());
+    EXPECT_EQ(extended->u64[0], n.expected);
+  }
+}
+
+struct CompareRow {
+  const char* what;
+  TestOperand a, b;
+  uint8_t lt, gt, eq;  // signed for integers
+};
+
+// Three compares of the same operands, as a condition field takes them; the
+// second pair has an add between its compares, which changes the flags.
+TEST_P(SequencePairsTest, AdjacentComparesOfTheSameOperands) {
+  const CompareRow rows[] = {
+      {"I32 less", Reg(T::I32, 0x80000000, 0), Reg(T::I32, 1, 1), 1, 0, 0},
+      {"I32 equal", Reg(T::I32, 7, 0), Reg(T::I32, 7, 1), 0, 0, 1},
+      {"I32 constant second", Reg(T::I32, 5, 0), Const(T::I32, 0xFFFFFFFF), 0, 1, 0},
+      {"I32 constant first", Const(T::I32, 0), Reg(T::I32, 0x7FFFFFFF, 1), 1, 0, 0},
+      {"I32 zero constant", Reg(T::I32, 0xFFFFFFFF, 1), Const(T::I32, 0), 1, 0, 0},
+      {"I64 greater", Reg(T::I64, 1ull << 40, 0), Reg(T::I64, 3, 1), 0, 1, 0},
+      {"I8 signed bytes", Reg(T::I8, 0x7F, 1), Reg(T::I8, 0x80, 0), 0, 1, 0},
+      {"F64 less", Reg(T::F64, F64Bits(-1.0), 0), Reg(T::F64, F64Bits(2.0), 1), 1, 0, 0},
+      {"F64 equal zeros", Reg(T::F64, F64Bits(-0.0), 0), Reg(T::F64, F64Bits(0.0), 1), 0, 0, 1},
+      {"F64 NaN", Reg(T::F64, F64Bits(std::nan("")), 2), Reg(T::F64, F64Bits(1.0), 3), 0, 0, 0},
+      {"F32 greater", Reg(T::F32, F32Bits(3.0f), 4), Reg(T::F32, F32Bits(-3.0f), 5), 0, 1, 0},
+  };
+  for (const CompareRow& r : rows) {
+    SCOPED_TRACE(r.what);
+    auto result = harness_->Run({r.a, r.b}, [&](HIRBuilder& b, const Values& s) {
+      auto store = [&](size_t at, HIRValue* v, int reg) { b.StoreContext(kResult + at, In(v, reg)); };
+      store(0, b.CompareSLT(s[0], s[1]), 2);
+      store(1, b.CompareSGT(s[0], s[1]), 3);
+      store(2, b.CompareEQ(s[0], s[1]), 4);
+      store(3, b.CompareEQ(s[0], s[1]), 2);
+      store(4, b.CompareSGT(s[0], s[1]), 3);
+      store(5, b.CompareSLT(s[0], s[1]), 4);
+      // Flags made by something else in between.
+      HIRValue* other = In(b.Neg(In(b.LoadContext(kResult + 15, T::I8), 4)), 4);
+      store(6, b.CompareSGT(s[0], s[1]), 2);
+      b.StoreContext(kResult + 8, other);
+      return nullptr;
+    });
+    ASSERT_TRUE(result.has_value());
+    const uint8_t expected[7] = {r.lt, r.gt, r.eq, r.eq, r.gt, r.lt, r.gt};
+    for (int n = 0; n < 7; ++n) EXPECT_EQ(result->u8[n], expected[n]) << "compare " << n;
+  }
+}
+
+// A branch on a compare's result takes the compare's flags when nothing in
+// between changed them, and tests the result otherwise: after a negation,
+// after a compare of other operands, after a truth test of another value.
+TEST_P(SequencePairsTest, BranchesOnTheFlagsOfTheirCompare) {
+  constexpr uint8_t kFellThrough = 1, kJumped = 2;
+  enum Between { kStores, kNeg, kOtherCompare, kOtherTest };
+  const struct {
+    TestOperand a, b;
+    bool greater;
+  } operands[] = {
+      {Reg(T::I32, 0xFFFFFFFF, 0), Reg(T::I32, 1, 1), false},
+      {Reg(T::I32, 2, 0), Const(T::I32, 1), true},
+      {Reg(T::F64, F64Bits(2.0), 0), Reg(T::F64, F64Bits(1.0), 1), true},
+      {Reg(T::F64, F64Bits(std::nan("")), 0), Reg(T::F64, F64Bits(1.0), 1), false},
+  };
+  for (const auto& o : operands) {
+    for (Between between : {kStores, kNeg, kOtherCompare, kOtherTest}) {
+      for (bool on_true : {true, false}) {
+        SCOPED_TRACE(::testing::Message() << o.greater << " " << between << " " << on_true);
+        auto result = harness_->Run({o.a, o.b, Reg(T::I32, 0, 2)}, [&](HIRBuilder& b, const Values& s) {
+          HIRValue* greater = In(b.CompareSGT(s[0], s[1]), 3);
+          b.StoreContext(kResult + 8, greater);
+          if (between == kNeg) {
+            b.StoreContext(kResult + 12, In(b.Neg(s[2]), 4));
+          } else if (between == kOtherCompare) {
+            b.StoreContext(kResult + 12, In(b.CompareEQ(s[2], s[2]), 4));
+          } else if (between == kOtherTest) {
+            b.StoreContext(kResult + 12, In(b.IsTrue(s[2]), 4));
+          }
+          HIRLabel* taken = b.CreateLabel();
+          HIRLabel* end = b.CreateLabel();
+          if (on_true) {
+            b.BranchTrue(greater, taken);
+          } else {
+            b.BranchFalse(greater, taken);
+          }
+          b.StoreContext(kResult, InstructionHarness::NewConstant(b, T::I8, Bits(kFellThrough)));
+          b.Branch(end);
+          b.PlaceLabel(taken);
+          b.StoreContext(kResult, InstructionHarness::NewConstant(b, T::I8, Bits(kJumped)));
+          b.PlaceLabel(end);
+          return nullptr;
+        });
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->u8[0], o.greater == on_true ? kJumped : kFellThrough);
+        EXPECT_EQ(result->u8[8], o.greater);
+      }
+    }
+  }
+}
+
+// carry = compare_ugt b, (not a): the carry out of a + b in 32 bits, with
+// the `not` in a's register or another; with another use of the `not` its
+// value must still be there.
+TEST_P(SequencePairsTest, CarryOfAddFromTheNotAndCompare) {
+  const struct {
+    uint32_t a, b;
+    bool constant_b;
+  } rows[] = {
+      {0xFFFFFFFF, 1, true},  {0xFFFFFFFF, 0, true},         {0x80000000, 0x80000000, false},
+      {0x7FFFFFFF, 0x80000000, false}, {1, 0xFFFFFFFF, true}, {0, 0, false},
+  };
+  for (const auto& r : rows) {
+    for (int use = 0; use < 3; ++use) {
+      const bool other_use = use == 1, elsewhere = use == 2;
+      SCOPED_TRACE(::testing::Message() << std::hex << r.a << " + " << r.b << " " << use);
+      TestOperand b = r.constant_b ? Const(T::I32, r.b) : Reg(T::I32, r.b, 1);
+      auto result = harness_->Run({Reg(T::I32, r.a, 0), b}, [&](HIRBuilder& hb, const Values& s) {
+        HIRValue* inverted = In(hb.Not(s[0]), elsewhere ? 3 : 0);
+        HIRValue* carry = In(hb.CompareUGT(s[1], inverted), 2);
+        if (other_use) hb.StoreContext(kResult + 8, inverted);
+        return carry;
+      });
+      ASSERT_TRUE(result.has_value());
+      EXPECT_EQ(result->u8[0], uint64_t(r.a) + r.b > 0xFFFFFFFFull);
+      if (other_use) {
+        EXPECT_EQ(result->u32[2], ~r.a);
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, SequencePairsTest, ::testing::Bool(), HaswellSettingName);
+
+}  // namespace
+}  // namespace cvr::cpu::backend::x64
