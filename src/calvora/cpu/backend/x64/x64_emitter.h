@@ -123,6 +123,8 @@ class X64Emitter : public Xbyak::CodeGenerator {
     host_flags_ = flags;
     host_flags_set_ = true;
   }
+  // The current body changed the flags, whatever its opcode usually does.
+  void ClobberHostFlags() { SetHostFlags(HostFlags()); }
 
   // Code kept off the common path: `emit` runs after the epilog, under
   // `entry`, and a jump to `resume` follows it. The body branches to

@@ -1,8 +1,10 @@
 #pragma once
 
-// Pairs of adjacent HIR instructions that the backend emits as one host
-// sequence: the first emits nothing and the second does the work of both.
-// Both sequences ask the same question here, so they agree.
+// Groups of nearby HIR instructions that the backend emits as one host
+// sequence: the first ones emit nothing and the last does the work of all.
+// Every sequence of a group asks the same question here, so they agree.
+
+#include <cstdint>
 
 #include "calvora/cpu/hir/instruction.h"
 
@@ -15,5 +17,41 @@ namespace cvr::cpu::backend::x64 {
 // b to that register on the host and takes the carry flag; the `not` emits
 // nothing.
 bool NotFeedsCarryOfAdd(const hir::HIRInstruction* not_instr);
+
+// A compare or truth test whose result is only stored into the context,
+// with nothing but other compares and stores of other bytes in between,
+// sets that byte with the host's set-on-condition itself: the store of
+// the result answers true here and emits nothing.
+bool StoresTestResult(const hir::HIRInstruction* store);
+// The context offset the test sets directly, or -1.
+int64_t ContextByteOfTestResult(const hir::HIRInstruction* test);
+
+// Loads of the context that an instruction takes as a memory operand:
+//   load_context o; [truncate to I32;] sign_extend or zero_extend to I64
+//   load_context o; [truncate to I32;] add/sub/and/or/xor in place
+//     (the other operand in the destination's register; a sub's loaded
+//     operand second)
+//   load_context o; add/sub/and/or/xor; store_context o: the operation on
+//     the context field itself
+// Each value on the way has that one use, and nothing in between writes the
+// context. The load (and the truncation) emit nothing.
+bool ContextLoadIsFolded(const hir::HIRInstruction* load);
+// The folded load behind `operand` when `user` takes it from memory, or
+// null (for truncations: the load behind their operand).
+const hir::HIRInstruction* FoldedContextLoad(const hir::HIRValue* operand,
+                                             const hir::HIRInstruction* user);
+// The operation of a load-operate-store group: it emits nothing, and the
+// store operates on the context field.
+bool OperatesInContext(const hir::HIRInstruction* op);
+// A folded load, a truncation of one or an operation done in the context:
+// its destination register is never written.
+bool WritesNoRegister(const hir::HIRInstruction* instr);
+// What the store that ends such a group does to the field: the operation
+// and its operand other than the field (null op for any other store).
+struct ContextOperation {
+  const hir::HIRInstruction* op = nullptr;
+  const hir::HIRValue* other = nullptr;
+};
+ContextOperation ContextOperationOf(const hir::HIRInstruction* store);
 
 }  // namespace cvr::cpu::backend::x64

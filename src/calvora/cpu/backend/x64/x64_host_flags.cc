@@ -37,7 +37,7 @@ HostCond Negate(HostCond c) {
   return c;
 }
 
-void SetOnCondition(X64Emitter& e, HostCond c, const Xbyak::Reg8& d) {
+void SetOnCondition(X64Emitter& e, HostCond c, const Xbyak::Operand& d) {
   switch (c) {
     case HostCond::Eq: e.sete(d); break;
     case HostCond::Ne: e.setne(d); break;

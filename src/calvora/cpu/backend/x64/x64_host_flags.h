@@ -22,7 +22,8 @@ enum class HostCond : uint8_t { Eq, Ne, Lt, Le, Gt, Ge, B, Be, A, Ae };
 HostCond Mirror(HostCond c);
 // The condition that holds exactly when `c` does not.
 HostCond Negate(HostCond c);
-void SetOnCondition(X64Emitter& e, HostCond c, const Xbyak::Reg8& dest);
+// dest is an 8-bit register or a byte in memory.
+void SetOnCondition(X64Emitter& e, HostCond c, const Xbyak::Operand& dest);
 void JumpOnCondition(X64Emitter& e, HostCond c, const std::string& label);
 
 // What the flags were last set by: a compare of two values or a test of

@@ -14,6 +14,18 @@ using hir::HIROpcode;
 
 using Kind = HostFlags::Kind;
 
+// A result into its register, or into the context byte that its only
+// store would write (x64_fused_pairs.h).
+void SetResult(X64Emitter& e, const hir::HIRInstruction* test, HostCond cond,
+               const Xbyak::Reg8& dest) {
+  const int64_t byte = ContextByteOfTestResult(test);
+  if (byte >= 0) {
+    SetOnCondition(e, cond, e.byte[ComputeContextAddress(e, uint64_t(byte))]);
+  } else {
+    SetOnCondition(e, cond, dest);
+  }
+}
+
 template <bool kTrue, typename VI>
 bool TestBody(X64Emitter& e, const VI& i) {
   if (!e.host_flags().Compared(Kind::Test, i.src1.value, nullptr)) {
@@ -24,7 +36,7 @@ bool TestBody(X64Emitter& e, const VI& i) {
     }
   }
   e.SetHostFlags({Kind::Test, i.src1.value, nullptr});
-  SetOnCondition(e, kTrue ? HostCond::Ne : HostCond::Eq, i.dest.reg);
+  SetResult(e, i.instr, kTrue ? HostCond::Ne : HostCond::Eq, i.dest.reg);
   return true;
 }
 
@@ -68,7 +80,7 @@ void CarryOfAddBody(X64Emitter& e, const VI& i) {
   } else {
     e.add(i.src2.reg, i.src1.reg);
   }
-  e.setc(i.dest.reg);
+  SetResult(e, i.instr, HostCond::B, i.dest.reg);
 }
 
 template <HIROpcode kOp, typename VI>
@@ -99,7 +111,7 @@ bool IntegerCompareBody(X64Emitter& e, const VI& i) {
     }
   }
   e.SetHostFlags({Kind::IntegerCompare, order.a, order.b});
-  SetOnCondition(e, order.cond, i.dest.reg);
+  SetResult(e, i.instr, order.cond, i.dest.reg);
   return true;
 }
 
@@ -144,7 +156,7 @@ bool FloatCompareBody(X64Emitter& e, const VI& i) {
   }
   if (ordered) {
     e.SetHostFlags({Kind::FloatCompare, first.value, second.value});
-    SetOnCondition(e, cond, d);
+    SetResult(e, i.instr, cond, d);
   } else if (kOp == HIROpcode::CompareEq) {
     e.sete(d);
     e.setnp(e.al);

@@ -1,6 +1,7 @@
 // Moves, casts, width changes, conversions and scalar rounding.
 
 #include "calvora/cpu/backend/x64/x64_emitter.h"
+#include "calvora/cpu/backend/x64/x64_fused_pairs.h"
 #include "calvora/cpu/backend/x64/x64_seq_scalar.h"
 #include "calvora/cpu/backend/x64/x64_sequence_table.h"
 #include "calvora/cpu/backend/x64/x64_zero_extension.h"
@@ -38,6 +39,18 @@ template <bool kSigned, typename VI>
 bool ExtendBody(X64Emitter& e, const VI& i) {
   using D = typename VI::DestType;
   using S = typename VI::Src1Type;
+  if constexpr (std::is_same_v<D, I64Op> && std::is_same_v<S, I32Op>) {
+    // The low word of a context field, read as it is extended.
+    if (const hir::HIRInstruction* load = FoldedContextLoad(i.src1.value, i.instr)) {
+      const Xbyak::Address word = e.dword[ComputeContextAddress(e, load->src1.offset)];
+      if constexpr (kSigned) {
+        e.movsxd(i.dest.reg, word);
+      } else {
+        e.mov(R32(i.dest.reg), word);
+      }
+      return true;
+    }
+  }
   if (!kSigned && InSameGpr(i.dest.value, i.src1.value) && HoldsZeroExtended(i.src1.value)) {
     return true;
   }
@@ -65,7 +78,8 @@ bool TruncateBody(X64Emitter& e, const VI& i) {
     e.movzx(R32(i.dest.reg), R8(i.src1.reg));
   } else if constexpr (std::is_same_v<D, I16Op>) {
     e.movzx(R32(i.dest.reg), R16(i.src1.reg));
-  } else if (!(i.dest == i.src1)) {
+  } else if (!(i.dest == i.src1) && !FoldedContextLoad(i.src1.value, i.instr)) {
+    // (A field that its user reads from memory has no register to move.)
     e.mov(R32(i.dest.reg), R32(i.src1.reg));
   }
   return true;

@@ -34,10 +34,7 @@ bool AndWithLowMask(X64Emitter& e, const VI& i) {
 
 template <HIROpcode kOp, typename VI>
 bool LogicBody(X64Emitter& e, const VI& i) {
-  if constexpr (kOp == HIROpcode::And) {
-    if (AndWithLowMask(e, i)) return true;
-  }
-  EmitCommutativeIntegerOp(e, i, [](X64Emitter& e, const auto& d, const auto& s) {
+  auto op = [](X64Emitter& e, const auto& d, const auto& s) {
     if constexpr (kOp == HIROpcode::And) {
       e.and_(d, s);
     } else if constexpr (kOp == HIROpcode::Or) {
@@ -45,7 +42,12 @@ bool LogicBody(X64Emitter& e, const VI& i) {
     } else {
       e.xor_(d, s);
     }
-  });
+  };
+  if (OperatesInContext(i.instr) || EmitOpOnFoldedField(e, i, op)) return true;
+  if constexpr (kOp == HIROpcode::And) {
+    if (AndWithLowMask(e, i)) return true;
+  }
+  EmitCommutativeIntegerOp(e, i, op);
   return true;
 }
 

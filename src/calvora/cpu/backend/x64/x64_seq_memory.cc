@@ -6,6 +6,7 @@
 
 #include "calvora/cpu/backend/x64/x64_constants.h"
 #include "calvora/cpu/backend/x64/x64_emitter.h"
+#include "calvora/cpu/backend/x64/x64_fused_pairs.h"
 #include "calvora/cpu/backend/x64/x64_seq_patterns.h"
 #include "calvora/cpu/backend/x64/x64_sequence_table.h"
 #include "calvora/cpu/hir/instruction.h"
@@ -109,13 +110,50 @@ bool StoreLocalBody(X64Emitter& e, const VariantInstr<VoidOp, I32Op, T>& i) {
 
 template <typename T>
 bool LoadContextBody(X64Emitter& e, const VariantInstr<T, OffsetOp>& i) {
+  // The instruction that reads the value takes the field from memory.
+  if (ContextLoadIsFolded(i.instr)) return true;
   LoadFrom(e, ComputeContextAddress(e, i.src1.value), i.dest, Alignment::kAligned);
   return true;
 }
 
+// The store of a load-operate-store group (x64_fused_pairs.h): the
+// operation on the field in place.
+template <typename T>
+void OperateInContext(X64Emitter& e, const Xbyak::Address& field, const ContextOperation& group) {
+  const hir::HIRValue* other = group.other;
+  const auto opcode = static_cast<HIROpcode>(group.op->opcode->number);
+  auto apply = [&](const auto& source) {
+    switch (opcode) {
+      case HIROpcode::Add: e.add(field, source); break;
+      case HIROpcode::Sub: e.sub(field, source); break;
+      case HIROpcode::And: e.and_(field, source); break;
+      case HIROpcode::Or: e.or_(field, source); break;
+      default: e.xor_(field, source); break;
+    }
+  };
+  if (other->IsConstant()) {
+    apply(static_cast<uint32_t>(other->constant.i32));
+  } else {
+    apply(typename T::RegType(GprHostRegister(other->reg_index)));
+  }
+  e.ClobberHostFlags();
+}
+
 template <typename T>
 bool StoreContextBody(X64Emitter& e, const VariantInstr<VoidOp, OffsetOp, T>& i) {
-  StoreTo(e, ComputeContextAddress(e, i.src1.value), i.src2, Alignment::kAligned);
+  const Xbyak::RegExp field = ComputeContextAddress(e, i.src1.value);
+  // A test that set the byte itself, or an operation to do in place.
+  if constexpr (std::is_same_v<T, I8Op>) {
+    if (StoresTestResult(i.instr)) return true;
+  }
+  if constexpr (std::is_same_v<T, I32Op> || std::is_same_v<T, I64Op>) {
+    const ContextOperation group = ContextOperationOf(i.instr);
+    if (group.op) {
+      OperateInContext<T>(e, std::is_same_v<T, I32Op> ? e.dword[field] : e.qword[field], group);
+      return true;
+    }
+  }
+  StoreTo(e, field, i.src2, Alignment::kAligned);
   return true;
 }
 

@@ -1,8 +1,9 @@
 // Sequences that depend on their neighbours: zero extensions after code
 // that already zero-extends, compares that reuse the flags of the compare
 // before them, branches on the flags of the compare that made their
-// condition, and the carry of an add taken from the host's add. Each case
-// also puts something in between that breaks the shortcut.
+// condition, the carry of an add taken from the host's add, and context
+// fields read or changed where their user is. Each case also puts
+// something in between that breaks the shortcut.
 
 #include <gtest/gtest.h>
 
@@ -218,6 +219,99 @@ TEST_P(SequencePairsTest, CarryOfAddFromTheNotAndCompare) {
         EXPECT_EQ(result->u32[2], ~r.a);
       }
     }
+  }
+}
+
+// Context fields that their user reads from memory: widened as loaded,
+// operated on in place (also as the field itself), and a compare's result
+// set straight into its byte. A store to the field in between keeps each
+// read where it was.
+TEST_P(SequencePairsTest, ContextFieldsReadByTheirUser) {
+  constexpr size_t kField = offsetof(GuestContext, v) + 5 * sizeof(vec128_s);
+  constexpr uint64_t kOld = 0xFFFFFFFF80000005ull;
+  auto field = [](HIRBuilder& b, T type) { return In(b.LoadContext(kField, type), 1); };
+  const struct {
+    const char* what;
+    std::function<void(HIRBuilder&, const Values&)> build;
+    uint64_t result, field;
+  } cases[] = {
+      {"sign extension of the low word",
+       [&](HIRBuilder& b, const Values&) {
+         HIRValue* low = In(b.Truncate(field(b, T::I64), T::I32), 1);
+         b.StoreContext(kResult, In(b.SignExtend(low, T::I64), 2));
+       },
+       0xFFFFFFFF80000005ull, kOld},
+      {"zero extension after a store to the field",
+       [&](HIRBuilder& b, const Values&) {
+         HIRValue* old = field(b, T::I64);
+         b.StoreContext(kField, InstructionHarness::NewConstant(b, T::I64, Bits(7)));
+         b.StoreContext(kResult, In(b.ZeroExtend(In(b.Truncate(old, T::I32), 1), T::I64), 2));
+       },
+       0x80000005ull, 7},
+      {"subtract in place from a register",
+       [&](HIRBuilder& b, const Values& s) {
+         b.StoreContext(kResult, In(b.Sub(s[0], field(b, T::I64)), 0));
+       },
+       0x10 - kOld, kOld},
+      {"add on the field",
+       [&](HIRBuilder& b, const Values&) {
+         b.StoreContext(kField, In(b.Add(field(b, T::I64), b.LoadConstantInt64(-6)), 2));
+       },
+       0xCDCDCDCDCDCDCDCDull, kOld - 6},
+      {"xor on the field with a register",
+       [&](HIRBuilder& b, const Values& s) {
+         b.StoreContext(kField, In(b.Xor(s[0], field(b, T::I64)), 2));
+       },
+       0xCDCDCDCDCDCDCDCDull, kOld ^ 0x10},
+      {"sub on the field with a store to it in between",
+       [&](HIRBuilder& b, const Values&) {
+         HIRValue* old = field(b, T::I64);
+         b.StoreContext(kField, InstructionHarness::NewConstant(b, T::I64, Bits(100)));
+         b.StoreContext(kField, In(b.Sub(old, b.LoadConstantInt64(1)), 2));
+       },
+       0xCDCDCDCDCDCDCDCDull, kOld - 1},
+      {"compare into the field's byte, a store to it in between",
+       [&](HIRBuilder& b, const Values& s) {
+         HIRValue* less = In(b.CompareSLT(s[0], b.LoadConstantInt64(0x20)), 2);
+         b.StoreContext(kField, InstructionHarness::NewConstant(b, T::I8, Bits(9)));
+         b.StoreContext(kField, less);
+         b.StoreContext(kResult, In(b.CompareSGT(s[0], b.LoadConstantInt64(0x20)), 3));
+       },
+       0xCDCDCDCDCDCDCD00ull, (kOld & ~0xFFull) | 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    X64Function* function = harness_->Compile({Reg(T::I64, 0x10, 0)}, [&](HIRBuilder& b, const Values& s) {
+      c.build(b, s);
+      return nullptr;
+    });
+    ASSERT_NE(function, nullptr);
+    harness_->context().v[5] = Bits(kOld);
+    const vec128_s result = harness_->Execute(function);
+    EXPECT_EQ(result.u64[0], c.result);
+    EXPECT_EQ(harness_->context().v[5].u64[0], c.field);
+  }
+}
+
+// An operation on a context field changes the flags: a branch on a compare
+// made before it tests the compare's result.
+TEST_P(SequencePairsTest, OperationOnAFieldEndsTheFlagsOfACompare) {
+  constexpr size_t kField = offsetof(GuestContext, v) + 6 * sizeof(vec128_s);
+  for (uint64_t a : {1ull, 5ull}) {
+    SCOPED_TRACE(a);
+    auto result = harness_->Run({Reg(T::I64, a, 0)}, [](HIRBuilder& b, const Values& s) {
+      HIRValue* small = In(b.CompareULT(s[0], b.LoadConstantInt64(3)), 2);
+      b.StoreContext(kResult + 8, small);
+      HIRValue* counter = In(b.LoadContext(kField, T::I64), 3);
+      b.StoreContext(kField, In(b.Sub(counter, b.LoadConstantInt64(1)), 3));
+      HIRLabel* taken = b.CreateLabel();
+      b.BranchTrue(small, taken);
+      b.StoreContext(kResult, InstructionHarness::NewConstant(b, T::I8, Bits(1)));
+      b.PlaceLabel(taken);
+      return nullptr;
+    });
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->u8[0], a < 3 ? testing::kResultFill : 1);
   }
 }
 

@@ -431,6 +431,11 @@ bool SlotTakesConstant(const hir::HIRInstruction* instr, int slot, uint8_t const
 
 }  // namespace
 
+int GprHostRegister(int reg_index) {
+  if (reg_index < 0 || reg_index >= static_cast<int>(std::size(kGprRegisterMap))) return -1;
+  return kGprRegisterMap[reg_index];
+}
+
 namespace detail {
 
 int PlaceValueOperand(X64Emitter& e, const hir::HIRInstruction* instr, int slot, K kind,

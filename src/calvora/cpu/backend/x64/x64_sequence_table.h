@@ -70,6 +70,10 @@ size_t SequenceTableSize();
 // Calls `visit` for every entry (tests: every key has a body, ...).
 void ForEachVariant(void (*visit)(const VariantEntry& entry, void* context), void* context);
 
+// The host register number of a general register index (GprRegisterMap),
+// or -1 for an index outside it.
+int GprHostRegister(int reg_index);
+
 // Operand loading shared by all selectors (x64_sequence_table.cc).
 namespace detail {
 constexpr int kOperandFails = -2;

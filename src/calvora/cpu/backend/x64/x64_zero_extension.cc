@@ -1,5 +1,6 @@
 #include "calvora/cpu/backend/x64/x64_zero_extension.h"
 
+#include "calvora/cpu/backend/x64/x64_fused_pairs.h"
 #include "calvora/cpu/hir/instruction.h"
 
 namespace cvr::cpu::backend::x64 {
@@ -56,6 +57,9 @@ bool WritesLow32(const hir::HIRInstruction* def) {
 bool HoldsZeroExtended(const hir::HIRValue* value) {
   const hir::HIRInstruction* def = value ? value->def : nullptr;
   if (!def || value->IsConstant() || value->reg_index < 0) return false;
+  // A load (or truncation of one) that its user reads from memory wrote no
+  // register.
+  if (WritesNoRegister(def)) return false;
   if (value->type == HIRTypeCode::I32) return WritesLow32(def);
   if (value->type == HIRTypeCode::I8) {
     // Byte loads and narrowings write the register with movzx.

@@ -1,5 +1,7 @@
 #include "calvora/cpu/compiler/passes/simplification_pass.h"
 
+#include <utility>
+
 #include "calvora/cpu/compiler/passes/pass_util.h"
 #include "calvora/cpu/hir/block.h"
 #include "calvora/cpu/hir/hir_builder.h"
@@ -88,12 +90,59 @@ void FoldTruthTests(HIRBuilder* builder) {
   }
 }
 
+bool HasSingleUse(const HIRValue* value, const HIRInstruction* user) {
+  return value && value->use_head && !value->use_head->next && value->use_head->instr == user;
+}
+
+// A 32-bit rotate by k, widened and masked to the bits a shift keeps:
+//   and(zero_extend(rotate_left(x, k)), 0xFFFFFFFF << k)  is  zero_extend(x << k)
+//   and(zero_extend(rotate_left(x, k)), 0xFFFFFFFF >> (32 - k))  is  zero_extend(x >> (32 - k))
+// The rotate becomes the shift and the and a copy, when nothing else reads
+// the rotate or its widening.
+void FoldMaskedRotate(HIRBuilder* builder, HIRInstruction* masking) {
+  HIRValue* mask_value = masking->src2.value;
+  HIRValue* widened = masking->src1.value;
+  if (!mask_value || !mask_value->IsConstant()) std::swap(mask_value, widened);
+  if (!mask_value || !mask_value->IsConstant() || !widened || widened->IsConstant()) return;
+  HIRInstruction* widening = widened->def;
+  if (!widening || !widening->Is(HIROpcode::ZeroExtend) || !HasSingleUse(widened, masking)) return;
+  HIRValue* rotated = widening->src1.value;
+  HIRInstruction* rotate = rotated ? rotated->def : nullptr;
+  if (!rotate || !rotate->Is(HIROpcode::RotateLeft) || rotated->type != HIRTypeCode::I32 ||
+      !HasSingleUse(rotated, widening) || !rotate->src2.value->IsConstant()) {
+    return;
+  }
+  const unsigned k = rotate->src2.value->constant.u8 & 31;
+  const uint64_t mask = mask_value->constant.u64;
+  if (k == 0) return;
+  if (mask == (uint64_t{0xFFFFFFFF} << k & 0xFFFFFFFF)) {
+    rotate->opcode = Op(HIROpcode::Shl);
+  } else if (mask == uint64_t{0xFFFFFFFF} >> (32 - k)) {
+    rotate->opcode = Op(HIROpcode::Shr);
+    rotate->SetSrc2(builder->LoadConstantInt8(int8_t(32 - k)));
+  } else {
+    return;
+  }
+  util::BecomeUnaryOn(masking, Op(HIROpcode::Assign), 0, widened);
+}
+
+void FoldMaskedRotates(HIRBuilder* builder) {
+  for (HIRBlock* block = builder->first_block(); block; block = block->next) {
+    for (HIRInstruction* instr = block->instr_head; instr; instr = instr->next) {
+      if (instr->Is(HIROpcode::And) && instr->dest && instr->dest->type == HIRTypeCode::I64) {
+        FoldMaskedRotate(builder, instr);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 bool SimplificationPass::Apply(HIRBuilder* builder) {
   CancelConversionPairs(builder);
   ForwardAssigns(builder);
   FoldTruthTests(builder);
+  FoldMaskedRotates(builder);
   return true;
 }
 

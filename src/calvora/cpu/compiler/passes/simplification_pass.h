@@ -4,9 +4,10 @@
 
 namespace cvr::cpu::compiler::passes {
 
-// Cancels conversion pairs, lets operands skip over chains of assign and
-// lets conditional control instructions test the value behind an is_true
-// or is_false themselves.
+// Cancels conversion pairs, lets operands skip over chains of assign, lets
+// conditional control instructions test the value behind an is_true or
+// is_false themselves and turns masked 32-bit rotates that are shifts into
+// shifts.
 class SimplificationPass : public CompilerPass {
  public:
   bool Apply(hir::HIRBuilder* builder) override;

@@ -110,6 +110,54 @@ INSTANTIATE_TEST_SUITE_P(
                  "  v2.i32 = load_context +56\n"
                  "  v3.i8 = is_false v2.i32\n"
                  "  trap_true v3.i8\n"},
+        // A rotate masked to what a shift keeps is the shift.
+        PassCase{"RotateMaskedAsShiftLeftIsShl",
+                 [](HIRBuilder& b) {
+                   HIRValue* r = b.RotateLeft(W3(b), b.LoadConstantInt8(2));
+                   HIRValue* w = b.ZeroExtend(r, HIRTypeCode::I64);
+                   b.StoreContext(0x48, b.And(w, b.LoadConstantUint64(0xFFFFFFFC)));
+                 },
+                 "<entry>:\n"
+                 "  v1.i32 = load_context +56\n"
+                 "  v2.i32 = shl v1.i32, 2\n"
+                 "  v3.i64 = zero_extend v2.i32\n"
+                 "  v5.i64 = assign v3.i64\n"
+                 "  store_context +72, v5.i64\n"},
+        PassCase{"RotateMaskedAsShiftRightIsShr",
+                 [](HIRBuilder& b) {
+                   HIRValue* r = b.RotateLeft(W3(b), b.LoadConstantInt8(24));
+                   HIRValue* w = b.ZeroExtend(r, HIRTypeCode::I64);
+                   b.StoreContext(0x48, b.And(b.LoadConstantUint64(0xFFFFFF), w));
+                 },
+                 "<entry>:\n"
+                 "  v1.i32 = load_context +56\n"
+                 "  v2.i32 = shr v1.i32, 8\n"
+                 "  v3.i64 = zero_extend v2.i32\n"
+                 "  v5.i64 = assign v3.i64\n"
+                 "  store_context +72, v5.i64\n"},
+        // Another mask, or another reader of the rotate, keeps the rotate.
+        PassCase{"RotateWithOtherMaskOrReaderStays",
+                 [](HIRBuilder& b) {
+                   HIRValue* r = b.RotateLeft(W3(b), b.LoadConstantInt8(4));
+                   HIRValue* w = b.ZeroExtend(r, HIRTypeCode::I64);
+                   b.StoreContext(0x48, b.And(w, b.LoadConstantUint64(0xFFFFFFE0)));
+                   HIRValue* s = b.RotateLeft(W3(b), b.LoadConstantInt8(4));
+                   b.StoreContext(0x50, b.And(b.ZeroExtend(s, HIRTypeCode::I64),
+                                              b.LoadConstantUint64(0xFFFFFFF0)));
+                   b.StoreContext(0x58, s);
+                 },
+                 "<entry>:\n"
+                 "  v1.i32 = load_context +56\n"
+                 "  v2.i32 = rotate_left v1.i32, 4\n"
+                 "  v3.i64 = zero_extend v2.i32\n"
+                 "  v5.i64 = and v3.i64, FFFFFFE0\n"
+                 "  store_context +72, v5.i64\n"
+                 "  v7.i32 = load_context +56\n"
+                 "  v8.i32 = rotate_left v7.i32, 4\n"
+                 "  v10.i64 = zero_extend v8.i32\n"
+                 "  v11.i64 = and v10.i64, FFFFFFF0\n"
+                 "  store_context +80, v11.i64\n"
+                 "  store_context +88, v8.i32\n"},
         PassCase{"VectorTruthTestStays",
                  [](HIRBuilder& b) {
                    HIRLabel* target = b.CreateLabel();
