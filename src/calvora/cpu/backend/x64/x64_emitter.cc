@@ -162,15 +162,18 @@ bool X64Emitter::EmitBody(hir::HIRBuilder* builder, size_t* out_stack_size) {
   mov(rdx, qword[rcx + offsetof(GuestContext, virtual_membase)]);
 
   const bool traced = (flags_ & (kTraceCalls | kTraceInstructions)) && trace_data_;
+  const bool marks_rax = traced || FLAGS_emit_source_annotations;
   for (hir::HIRBlock* block = builder->first_block(); block; block = block->next) {
     for (hir::HIRLabel* label = block->label_head; label; label = label->next) {
       L(HIRLabelName(label));
     }
-    // Code may come here from elsewhere with any flags.
+    // Code may come here from elsewhere with any flags and any eax.
     host_flags_ = HostFlags();
+    address_in_rax_ = nullptr;
     for (hir::HIRInstruction* instr = block->instr_head; instr; instr = instr->next) {
       const VariantEntry* entry = FindVariant(MakeSequenceKey(instr));
       host_flags_set_ = false;
+      address_in_rax_set_ = false;
       if (!entry || !entry->select || !entry->select(*this, instr, *entry)) {
         LogPrintf(LogLevel::Error, "No sequence match for variant %s", instr->opcode->name);
         LogPrintf(LogLevel::Error, "Unable to process HIR opcode %s", instr->opcode->name);
@@ -179,6 +182,7 @@ bool X64Emitter::EmitBody(hir::HIRBuilder* builder, size_t* out_stack_size) {
         return false;
       }
       if (!host_flags_set_ && !PreservesHostFlags(instr, traced)) host_flags_ = HostFlags();
+      if (!address_in_rax_set_ && !PreservesRax(instr, marks_rax)) address_in_rax_ = nullptr;
     }
   }
 
@@ -506,8 +510,10 @@ void X64Emitter::LoadDoubleConstant(const Xbyak::Xmm& reg, double value) {
 Xbyak::RegExp ComputeMemoryAddress(X64Emitter& e, const I64Op& address) {
   if (address.is_constant) {
     e.mov(e.eax, static_cast<uint32_t>(address.constant()));
+    e.SetAddressInRax(nullptr);
   } else {
-    e.mov(e.eax, address.reg.cvt32());
+    if (e.address_in_rax() != address.value) e.mov(e.eax, address.reg.cvt32());
+    e.SetAddressInRax(address.value);
   }
   return e.rdx + e.rax;
 }

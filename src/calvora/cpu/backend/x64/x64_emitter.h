@@ -125,6 +125,16 @@ class X64Emitter : public Xbyak::CodeGenerator {
   }
   // The current body changed the flags, whatever its opcode usually does.
   void ClobberHostFlags() { SetHostFlags(HostFlags()); }
+  // The guest address value whose low 32 bits eax holds where the current
+  // body starts (from the memory access before), or null; cleared as the
+  // host flags are.
+  const hir::HIRValue* address_in_rax() const { return address_in_rax_; }
+  // The current body leaves eax holding that value's low 32 bits (null:
+  // something else).
+  void SetAddressInRax(const hir::HIRValue* address) {
+    address_in_rax_ = address;
+    address_in_rax_set_ = true;
+  }
 
   // Code kept off the common path: `emit` runs after the epilog, under
   // `entry`, and a jump to `resume` follows it. The body branches to
@@ -210,9 +220,12 @@ class X64Emitter : public Xbyak::CodeGenerator {
   const SourceOffsetEntry* last_source_entry_ = nullptr;
   HostFlags host_flags_;
   bool host_flags_set_ = false;
+  const hir::HIRValue* address_in_rax_ = nullptr;
+  bool address_in_rax_set_ = false;
 };
 
-// [rdx + rax] after mov eax, the address's low 32 bits.
+// [rdx + rax] after mov eax, the address's low 32 bits (left out when eax
+// still holds them from the access before).
 Xbyak::RegExp ComputeMemoryAddress(X64Emitter& e, const I64Op& address);
 // [rcx + offset].
 Xbyak::RegExp ComputeContextAddress(X64Emitter& e, uint64_t offset);

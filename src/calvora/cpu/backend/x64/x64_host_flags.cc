@@ -104,4 +104,54 @@ bool PreservesHostFlags(const hir::HIRInstruction* instr, bool traced) {
   }
 }
 
+namespace {
+
+bool IsConstant(const hir::HIRValue* value) { return value && value->IsConstant(); }
+
+// A constant the integer sequences take as an immediate (a wider one goes
+// through rax).
+bool SmallIntegerConstant(const hir::HIRValue* value) {
+  if (!hir::IsIntegerType(value->type)) return false;
+  const int64_t v = value->constant.i64;
+  return value->type != hir::HIRTypeCode::I64 || (v >= INT32_MIN && v <= INT32_MAX);
+}
+
+}  // namespace
+
+bool PreservesRax(const hir::HIRInstruction* instr, bool marks) {
+  auto value_in = [&](int slot) {
+    return instr->opcode->kind(slot) == hir::HIROperandKind::Value ? instr->Src(slot).value : nullptr;
+  };
+  const hir::HIRValue* a = value_in(1);
+  const hir::HIRValue* b = value_in(2);
+  switch (static_cast<HIROpcode>(instr->opcode->number)) {
+    case HIROpcode::Comment:
+    case HIROpcode::LoadContext:
+      return true;
+    case HIROpcode::SourceOffset:
+      return !marks;
+    case HIROpcode::StoreContext:
+      // Vector constants are built through rax.
+      return !IsConstant(b) || b->type != hir::HIRTypeCode::V128;
+    case HIROpcode::Assign:
+    case HIROpcode::Cast:
+    case HIROpcode::ZeroExtend:
+    case HIROpcode::SignExtend:
+    case HIROpcode::Truncate:
+      return !IsConstant(a);
+    case HIROpcode::Add:
+    case HIROpcode::And:
+    case HIROpcode::Or:
+    case HIROpcode::Xor:
+      // (Float and vector forms keep fix-ups that work in rax.)
+      if (!instr->dest || !hir::IsIntegerType(instr->dest->type)) return false;
+      if (IsConstant(a) && IsConstant(b)) return false;
+      if (IsConstant(a)) return SmallIntegerConstant(a);
+      if (IsConstant(b)) return SmallIntegerConstant(b);
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace cvr::cpu::backend::x64

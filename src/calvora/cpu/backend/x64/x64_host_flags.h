@@ -1,9 +1,10 @@
 #pragma once
 
-// Host condition codes, and what the host flags hold between emitted
-// instructions: a compare or truth test whose flags still stand lets a
-// following compare of the same operands skip its own compare and a branch
-// on its result jump on the flags.
+// Host condition codes, and what the host flags (and eax) hold between
+// emitted instructions: a compare or truth test whose flags still stand
+// lets a following compare of the same operands skip its own compare and a
+// branch on its result jump on the flags; a guest address left in eax by
+// one memory access serves the next one at that address.
 
 #include <xbyak/xbyak.h>
 
@@ -50,5 +51,11 @@ bool ConditionFromFlags(const HostFlags& flags, const hir::HIRInstruction* test,
 // (moves, loads and stores of the context and the frame, widenings);
 // `traced` when source_offset instructions count guest instructions.
 bool PreservesHostFlags(const hir::HIRInstruction* instr, bool traced);
+
+// Whether the code of the instruction, its operand loading included, leaves
+// rax as it was: moves of registers, context loads and stores but those of
+// vector constants, integer operations of registers and small constants.
+// `marks` when source_offset instructions write eax or count.
+bool PreservesRax(const hir::HIRInstruction* instr, bool marks);
 
 }  // namespace cvr::cpu::backend::x64

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "calvora/cpu/backend/x64/x64_test_harness.h"
@@ -312,6 +313,40 @@ TEST_P(SequencePairsTest, OperationOnAFieldEndsTheFlagsOfACompare) {
     });
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->u8[0], a < 3 ? testing::kResultFill : 1);
+  }
+}
+
+// A guest address left in eax by one access serves the next access to the
+// same address value; whatever else writes eax in between, or another
+// address, makes the store compute its own.
+TEST_P(SequencePairsTest, AddressInEaxServesTheNextAccess) {
+  const uint32_t base = harness_->scratch_address();
+  enum Between { kNothing, kSubIntoItsSecondSource, kVectorConstantStore, kOtherAddress };
+  for (Between between : {kNothing, kSubIntoItsSecondSource, kVectorConstantStore, kOtherAddress}) {
+    SCOPED_TRACE(between);
+    std::memset(harness_->scratch(), 0, 16);
+    harness_->scratch()[3] = 0x41;  // unswapped: the host word 0x41000000
+    auto result = harness_->Run(
+        {Reg(T::I64, base, 0), Reg(T::I64, base + 8, 1), Reg(T::I32, 3, 2)},
+        [&](HIRBuilder& b, const Values& s) {
+          HIRValue* word = In(b.Load(s[0], T::I32), 3);
+          HIRValue* value = In(b.Add(word, b.LoadConstantInt32(0x100)), 3);
+          if (between == kSubIntoItsSecondSource) {
+            b.StoreContext(kResult + 8, In(b.Sub(b.LoadConstantInt32(10), s[2]), 2));
+          } else if (between == kVectorConstantStore) {
+            vec128_s pattern = Bits(0x0123456789ABCDEFull, 0x1111111122222222ull);
+            b.StoreContext(kResult, InstructionHarness::NewConstant(b, T::V128, pattern));
+          }
+          b.Store(between == kOtherAddress ? s[1] : s[0], value);
+          return nullptr;
+        });
+    ASSERT_TRUE(result.has_value());
+    const uint32_t stored_at = between == kOtherAddress ? 8 : 0;
+    EXPECT_EQ(harness_->scratch()[stored_at + 3], 0x41);
+    EXPECT_EQ(harness_->scratch()[stored_at + 1], 0x01);
+    if (between == kSubIntoItsSecondSource) {
+      EXPECT_EQ(result->u32[2], 7u);
+    }
   }
 }
 
