@@ -11,21 +11,30 @@ namespace {
 
 using hir::HIROpcode;
 
-// I64 `and` in place with a constant whose upper half is zero: the 32-bit
-// form clears the upper half itself, and its immediate needs no register
-// (an and with 0xFFFFFFFF is a 32-bit move).
+// An I32 or I64 `and` with a constant below 2^32: a mask of the low byte,
+// half or word is one zero-extending move into any register; in place, the
+// 32-bit and clears the upper half itself and needs no register for its
+// immediate.
 template <typename VI>
 bool AndWithLowMask(X64Emitter& e, const VI& i) {
-  if constexpr (std::is_same_v<typename VI::DestType, I64Op>) {
+  using T = typename VI::DestType;
+  if constexpr (std::is_same_v<T, I32Op> || std::is_same_v<T, I64Op>) {
     if (i.src1.is_constant == i.src2.is_constant) return false;
-    const I64Op& k = i.src1.is_constant ? i.src1 : i.src2;
-    const I64Op& r = i.src1.is_constant ? i.src2 : i.src1;
-    const uint64_t mask = static_cast<uint64_t>(k.constant());
-    if (!(i.dest == r) || mask >> 32) return false;
-    if (mask == 0xFFFFFFFF) {
-      e.mov(R32(i.dest.reg), R32(i.dest.reg));
+    const T& k = i.src1.is_constant ? i.src1 : i.src2;
+    const T& r = i.src1.is_constant ? i.src2 : i.src1;
+    const uint64_t mask = std::is_same_v<T, I32Op> ? static_cast<uint32_t>(k.constant())
+                                                   : static_cast<uint64_t>(k.constant());
+    const Xbyak::Reg32 d = R32(i.dest.reg);
+    if (mask == 0xFF) {
+      e.movzx(d, R8(r.reg));
+    } else if (mask == 0xFFFF) {
+      e.movzx(d, R16(r.reg));
+    } else if (mask == 0xFFFFFFFF) {
+      e.mov(d, R32(r.reg));
+    } else if (!(i.dest == r) || mask >> 32) {
+      return false;
     } else {
-      e.and_(R32(i.dest.reg), static_cast<uint32_t>(mask));
+      e.and_(d, static_cast<uint32_t>(mask));
     }
     return true;
   }

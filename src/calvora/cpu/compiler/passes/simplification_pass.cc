@@ -126,11 +126,31 @@ void FoldMaskedRotate(HIRBuilder* builder, HIRInstruction* masking) {
   util::BecomeUnaryOn(masking, Op(HIROpcode::Assign), 0, widened);
 }
 
-void FoldMaskedRotates(HIRBuilder* builder) {
+// and(zero_extend(truncate(x)), mask) of an I64 x through 32 bits, with a
+// mask below 2^32, is and(x, mask): the mask drops what the pair drops.
+void FoldMaskedLowWord(HIRInstruction* masking) {
+  for (int n = 1; n <= 2; ++n) {
+    HIRValue* mask = masking->Src(3 - n).value;
+    HIRValue* widened = masking->Src(n).value;
+    if (!mask || !mask->IsConstant() || mask->constant.u64 >> 32 || !widened) continue;
+    HIRInstruction* widening = widened->def;
+    if (!widening || !widening->Is(HIROpcode::ZeroExtend)) continue;
+    HIRInstruction* narrowing = widening->src1.value ? widening->src1.value->def : nullptr;
+    if (!narrowing || !narrowing->Is(HIROpcode::Truncate)) continue;
+    HIRValue* x = narrowing->src1.value;
+    if (x && x->type == HIRTypeCode::I64 && narrowing->dest->type == HIRTypeCode::I32) {
+      masking->SetSrc(n, x);
+    }
+    return;
+  }
+}
+
+void FoldMasks(HIRBuilder* builder) {
   for (HIRBlock* block = builder->first_block(); block; block = block->next) {
     for (HIRInstruction* instr = block->instr_head; instr; instr = instr->next) {
       if (instr->Is(HIROpcode::And) && instr->dest && instr->dest->type == HIRTypeCode::I64) {
         FoldMaskedRotate(builder, instr);
+        if (instr->Is(HIROpcode::And)) FoldMaskedLowWord(instr);
       }
     }
   }
@@ -142,7 +162,7 @@ bool SimplificationPass::Apply(HIRBuilder* builder) {
   CancelConversionPairs(builder);
   ForwardAssigns(builder);
   FoldTruthTests(builder);
-  FoldMaskedRotates(builder);
+  FoldMasks(builder);
   return true;
 }
 

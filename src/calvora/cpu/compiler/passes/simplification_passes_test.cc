@@ -135,6 +135,23 @@ INSTANTIATE_TEST_SUITE_P(
                  "  v3.i64 = zero_extend v2.i32\n"
                  "  v5.i64 = assign v3.i64\n"
                  "  store_context +72, v5.i64\n"},
+        // A mask below 2^32 reads through a truncation to 32 bits and back;
+        // a wider one does not.
+        PassCase{"LowMaskReadsThroughTheLowWord",
+                 [](HIRBuilder& b) {
+                   HIRValue* x = R3(b);
+                   HIRValue* w = b.ZeroExtend(b.Truncate(x, HIRTypeCode::I32), HIRTypeCode::I64);
+                   b.StoreContext(0x48, b.And(b.LoadConstantUint64(0xFF), w));
+                   b.StoreContext(0x50, b.And(w, b.LoadConstantUint64(0x1FFFFFFFFull)));
+                 },
+                 "<entry>:\n"
+                 "  v0.i64 = load_context +56\n"
+                 "  v1.i32 = truncate v0.i64\n"
+                 "  v2.i64 = zero_extend v1.i32\n"
+                 "  v4.i64 = and FF, v0.i64\n"
+                 "  store_context +72, v4.i64\n"
+                 "  v6.i64 = and v2.i64, 1FFFFFFFF\n"
+                 "  store_context +80, v6.i64\n"},
         // Another mask, or another reader of the rotate, keeps the rotate.
         PassCase{"RotateWithOtherMaskOrReaderStays",
                  [](HIRBuilder& b) {
