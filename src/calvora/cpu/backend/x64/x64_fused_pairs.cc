@@ -193,6 +193,25 @@ bool NotFeedsCarryOfAdd(const HIRInstruction* not_instr) {
   return OnlyUser(n) == compare && InSameGpr(n, not_instr->src1.value);
 }
 
+bool ExtensionIsStoredFromItsSource(const HIRInstruction* extend) {
+  if (!extend->Is(HIROpcode::ZeroExtend) || !extend->dest ||
+      extend->dest->type != HIRTypeCode::I64) {
+    return false;
+  }
+  const HIRInstruction* store = extend->next;
+  return store && store->Is(HIROpcode::StoreContext) && store->src2.value == extend->dest &&
+         OnlyUser(extend->dest) == store && HoldsZeroExtended(extend->src1.value);
+}
+
+const HIRValue* ExtendedValueStored(const HIRInstruction* store) {
+  const HIRValue* value = store->src2.value;
+  const HIRInstruction* extend = value ? value->def : nullptr;
+  if (!extend || !store->Is(HIROpcode::StoreContext) || !ExtensionIsStoredFromItsSource(extend)) {
+    return nullptr;
+  }
+  return extend->src1.value;
+}
+
 bool StoresTestResult(const HIRInstruction* store) {
   const HIRValue* value = store->src2.value;
   return value && value->def && store->Is(HIROpcode::StoreContext) &&

@@ -26,6 +26,13 @@ bool StoresTestResult(const hir::HIRInstruction* store);
 // The context offset the test sets directly, or -1.
 int64_t ContextByteOfTestResult(const hir::HIRInstruction* test);
 
+// A zero extension to I64 of a value that its register already holds
+// zero-extended, with the store of the result right after it as its one
+// use: the store writes the source's whole register, the extension emits
+// nothing. The stored value's source, or null.
+const hir::HIRValue* ExtendedValueStored(const hir::HIRInstruction* store);
+bool ExtensionIsStoredFromItsSource(const hir::HIRInstruction* extend);
+
 // Loads of the context that an instruction takes as a memory operand:
 //   load_context o; [truncate to I32;] sign_extend or zero_extend to I64
 //   load_context o; [truncate to I32;] add/sub/and/or/xor in place

@@ -51,7 +51,8 @@ bool ExtendBody(X64Emitter& e, const VI& i) {
       return true;
     }
   }
-  if (!kSigned && InSameGpr(i.dest.value, i.src1.value) && HoldsZeroExtended(i.src1.value)) {
+  if (!kSigned && ((InSameGpr(i.dest.value, i.src1.value) && HoldsZeroExtended(i.src1.value)) ||
+                   ExtensionIsStoredFromItsSource(i.instr))) {
     return true;
   }
   if constexpr (std::is_same_v<D, I64Op> && std::is_same_v<S, I32Op>) {

@@ -142,9 +142,16 @@ void OperateInContext(X64Emitter& e, const Xbyak::Address& field, const ContextO
 template <typename T>
 bool StoreContextBody(X64Emitter& e, const VariantInstr<VoidOp, OffsetOp, T>& i) {
   const Xbyak::RegExp field = ComputeContextAddress(e, i.src1.value);
-  // A test that set the byte itself, or an operation to do in place.
+  // A test that set the byte itself, a widening the source register holds,
+  // or an operation to do in place.
   if constexpr (std::is_same_v<T, I8Op>) {
     if (StoresTestResult(i.instr)) return true;
+  }
+  if constexpr (std::is_same_v<T, I64Op>) {
+    if (const hir::HIRValue* source = ExtendedValueStored(i.instr)) {
+      e.mov(e.qword[field], Xbyak::Reg64(GprHostRegister(source->reg_index)));
+      return true;
+    }
   }
   if constexpr (std::is_same_v<T, I32Op> || std::is_same_v<T, I64Op>) {
     const ContextOperation group = ContextOperationOf(i.instr);

@@ -85,15 +85,19 @@ TEST_P(SequencePairsTest, ZeroExtensionInPlaceSeesTheWholeRegister) {
       {"truncation elsewhere",
        [](HIRBuilder& b, const Values& s) { return In(b.Truncate(s[0], T::I32), 2); }, 0x89ABCDEF},
   };
+  // The extension in the same register, or into another one with its
+  // store right behind it (which may then store the source's register).
   for (const auto& n : narrow) {
-    SCOPED_TRACE(n.what);
-    auto extended = harness_->Run(
-        {Reg(T::I64, wide, 0), Reg(T::I32, 0x80000001, 1)}, [&](HIRBuilder& b, const Values& s) {
-          HIRValue* low = n.low(b, s);
-          return In(b.ZeroExtend(low, T::I64), low->reg_index);
-        });
-    ASSERT_TRUE(extended.has_value());
-    EXPECT_EQ(extended->u64[0], n.expected);
+    for (bool same : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << n.what << (same ? " in place" : " elsewhere"));
+      auto extended = harness_->Run(
+          {Reg(T::I64, wide, 0), Reg(T::I32, 0x80000001, 1)}, [&](HIRBuilder& b, const Values& s) {
+            HIRValue* low = n.low(b, s);
+            return In(b.ZeroExtend(low, T::I64), same ? low->reg_index : 3);
+          });
+      ASSERT_TRUE(extended.has_value());
+      EXPECT_EQ(extended->u64[0], n.expected);
+    }
   }
 }
 
