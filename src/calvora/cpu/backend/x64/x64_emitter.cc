@@ -161,12 +161,20 @@ bool X64Emitter::EmitBody(hir::HIRBuilder* builder, size_t* out_stack_size) {
   }
   mov(rdx, qword[rcx + offsetof(GuestContext, virtual_membase)]);
 
+  NoteContextWrites(builder);
   const bool traced = (flags_ & (kTraceCalls | kTraceInstructions)) && trace_data_;
   const bool marks_rax = traced || FLAGS_emit_source_annotations;
   for (hir::HIRBlock* block = builder->first_block(); block; block = block->next) {
     for (hir::HIRLabel* label = block->label_head; label; label = label->next) {
       L(HIRLabelName(label));
     }
+    // A loop that keeps fields in registers loads them on the way in; its
+    // turns start after the loads.
+    loop_ = ChooseLoopRegisters(block);
+    for (int n = 0; n < loop_.count; ++n) {
+      mov(Xbyak::Reg64(LoopRegisters::kHostRegisters[n]), qword[rcx + loop_.offsets[n]]);
+    }
+    if (loop_.block) L(LoopTurnLabelName(block));
     // Code may come here from elsewhere with any flags and any eax.
     host_flags_ = HostFlags();
     address_in_rax_ = nullptr;
@@ -179,10 +187,18 @@ bool X64Emitter::EmitBody(hir::HIRBuilder* builder, size_t* out_stack_size) {
         LogPrintf(LogLevel::Error, "Unable to process HIR opcode %s", instr->opcode->name);
         epilog_label_ = nullptr;
         out_of_line_.clear();
+        loop_ = LoopRegisters();
         return false;
       }
       if (!host_flags_set_ && !PreservesHostFlags(instr, traced)) host_flags_ = HostFlags();
       if (!address_in_rax_set_ && !PreservesRax(instr, marks_rax)) address_in_rax_ = nullptr;
+      if (instr == loop_.back_edge) {
+        // The loop falls through: its fields go back to the context.
+        for (int n = 0; n < loop_.count; ++n) {
+          mov(qword[rcx + loop_.offsets[n]], Xbyak::Reg64(LoopRegisters::kHostRegisters[n]));
+        }
+        loop_ = LoopRegisters();
+      }
     }
   }
 
@@ -196,6 +212,49 @@ bool X64Emitter::EmitBody(hir::HIRBuilder* builder, size_t* out_stack_size) {
     for (int i = 0; i < 5; ++i) nop();
   }
   return true;
+}
+
+void X64Emitter::NoteContextWrites(hir::HIRBuilder* builder) {
+  written_fields_.assign(sizeof(GuestContext), false);
+  writes_everything_ = false;
+  for (hir::HIRBlock* block = builder->first_block(); block; block = block->next) {
+    for (hir::HIRInstruction* instr = block->instr_head; instr; instr = instr->next) {
+      switch (static_cast<hir::HIROpcode>(instr->opcode->number)) {
+        case hir::HIROpcode::StoreContext: {
+          const size_t size = hir::HIRTypeSize(instr->src2.value->type);
+          for (size_t n = 0; n < size; ++n) {
+            if (instr->src1.offset + n < written_fields_.size()) {
+              written_fields_[instr->src1.offset + n] = true;
+            }
+          }
+          break;
+        }
+        case hir::HIROpcode::Call:
+        case hir::HIROpcode::CallTrue:
+        case hir::HIROpcode::CallIndirect:
+        case hir::HIROpcode::CallIndirectTrue:
+          // After a tail call nothing of this function runs.
+          if (!(instr->flags & hir::kHIRCallTail)) writes_everything_ = true;
+          break;
+        case hir::HIROpcode::CallExtern:
+        case hir::HIROpcode::Trap:
+        case hir::HIROpcode::TrapTrue:
+          writes_everything_ = true;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+}
+
+std::string X64Emitter::LoopTurnLabelName(const hir::HIRBlock* block) {
+  return "_loop_turn_" + std::to_string(reinterpret_cast<uintptr_t>(block));
+}
+
+std::string X64Emitter::BranchTargetName(const hir::HIRLabel* label) const {
+  if (loop_.block && label->block == loop_.block) return LoopTurnLabelName(loop_.block);
+  return HIRLabelName(label);
 }
 
 std::string X64Emitter::HIRLabelName(const hir::HIRLabel* label) {

@@ -12,6 +12,7 @@
 
 #include "calvora/base/vec128.h"
 #include "calvora/cpu/backend/x64/x64_host_flags.h"
+#include "calvora/cpu/backend/x64/x64_loop_registers.h"
 #include "calvora/cpu/backend/x64/x64_op.h"
 #include "calvora/cpu/backend/x64/x64_unwind_data.h"
 #include "calvora/cpu/function.h"
@@ -34,6 +35,10 @@ namespace cvr::cpu::backend::x64 {
 
 class X64Backend;
 class X64CodeCache;
+class X64Emitter;
+
+// [rcx + offset].
+Xbyak::RegExp ComputeContextAddress(X64Emitter& e, uint64_t offset);
 
 // Optional host features the sequences test (all 0 unless flag
 // `enable_haswell_instructions` is set).
@@ -125,6 +130,38 @@ class X64Emitter : public Xbyak::CodeGenerator {
   }
   // The current body changed the flags, whatever its opcode usually does.
   void ClobberHostFlags() { SetHostFlags(HostFlags()); }
+  // The host register that keeps the 64-bit context field at `offset` in
+  // the loop being emitted (x64_loop_registers.h), or -1.
+  int LoopRegisterOf(uint64_t offset) const {
+    return loop_.block ? loop_.RegisterOf(offset) : -1;
+  }
+  // Calls fn with the operand a context field at `offset` is read or
+  // changed through, `bits` wide: the register a loop keeps it in, or the
+  // field in memory.
+  template <typename Fn>
+  void WithContextField(uint64_t offset, int bits, Fn fn) {
+    const int kept = LoopRegisterOf(offset);
+    if (kept >= 0) {
+      if (bits == 64) {
+        fn(Xbyak::Reg64(kept));
+      } else {
+        fn(Xbyak::Reg32(kept));
+      }
+    } else if (bits == 64) {
+      fn(qword[ComputeContextAddress(*this, offset)]);
+    } else {
+      fn(dword[ComputeContextAddress(*this, offset)]);
+    }
+  }
+  // The code label a branch to the HIR label jumps to: in a loop that keeps
+  // registers, a branch back to its start skips their loads.
+  std::string BranchTargetName(const hir::HIRLabel* label) const;
+
+  // Whether the function writes the context at the offset (a store there,
+  // or any call, which may write anything).
+  bool ContextFieldWritten(uint64_t offset) const {
+    return writes_everything_ || (offset < written_fields_.size() && written_fields_[offset]);
+  }
   // The guest address value whose low 32 bits eax holds where the current
   // body starts (from the memory access before), or null; cleared as the
   // host flags are.
@@ -201,6 +238,10 @@ class X64Emitter : public Xbyak::CodeGenerator {
   void LoadScalarConstant(const Xbyak::Xmm& reg, uint64_t bits, bool wide);
   // The registered pieces, in order, each under its source entry.
   void EmitOutOfLineCode();
+  // Which context fields the function writes (ContextFieldWritten).
+  void NoteContextWrites(hir::HIRBuilder* builder);
+  // Where the turns of a loop that keeps registers start.
+  static std::string LoopTurnLabelName(const hir::HIRBlock* block);
 
  protected:
   X64Backend* backend_;
@@ -222,12 +263,12 @@ class X64Emitter : public Xbyak::CodeGenerator {
   bool host_flags_set_ = false;
   const hir::HIRValue* address_in_rax_ = nullptr;
   bool address_in_rax_set_ = false;
+  std::vector<bool> written_fields_;
+  bool writes_everything_ = false;
+  LoopRegisters loop_;
 };
 
 // [rdx + rax] after mov eax, the address's low 32 bits (left out when eax
 // still holds them from the access before).
 Xbyak::RegExp ComputeMemoryAddress(X64Emitter& e, const I64Op& address);
-// [rcx + offset].
-Xbyak::RegExp ComputeContextAddress(X64Emitter& e, uint64_t offset);
-
 }  // namespace cvr::cpu::backend::x64

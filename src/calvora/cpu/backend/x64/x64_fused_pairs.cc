@@ -1,5 +1,6 @@
 #include "calvora/cpu/backend/x64/x64_fused_pairs.h"
 
+#include "calvora/cpu/backend/x64/x64_emitter.h"
 #include "calvora/cpu/backend/x64/x64_zero_extension.h"
 #include "calvora/cpu/hir/value.h"
 
@@ -100,7 +101,7 @@ struct LoadGroup {
   const HIRInstruction* op = nullptr;
 };
 
-LoadGroup GroupOfLoad(const HIRInstruction* load) {
+LoadGroup GroupOfLoad(const X64Emitter& e, const HIRInstruction* load) {
   if (!load->Is(HIROpcode::LoadContext) || !load->dest) return {};
   const HIRValue* loaded = load->dest;
   if (!hir::IsIntegerType(loaded->type) || HIRTypeSize(loaded->type) < 4) return {};
@@ -115,8 +116,13 @@ LoadGroup GroupOfLoad(const HIRInstruction* load) {
   }
   const HIROpcode op = OpOf(user);
   const HIRValue* dest = user->dest;
+  // A field a loop keeps is read from its register, which no store delays.
+  const bool unwritten =
+      e.LoopRegisterOf(load->src1.offset) >= 0 || !e.ContextFieldWritten(load->src1.offset);
   if (op == HIROpcode::SignExtend || op == HIROpcode::ZeroExtend) {
-    if (operand->type != HIRTypeCode::I32 || dest->type != HIRTypeCode::I64) return {};
+    if (!unwritten || operand->type != HIRTypeCode::I32 || dest->type != HIRTypeCode::I64) {
+      return {};
+    }
     return ContextUntouchedBetween(load, user) ? LoadGroup{user, nullptr} : LoadGroup{};
   }
   if (!IsFoldableOp(op) || dest->type != operand->type) return {};
@@ -135,7 +141,7 @@ LoadGroup GroupOfLoad(const HIRInstruction* load) {
   // In place: the destination holds the other operand. That one is loaded
   // into its register, even when it is read from the context too (the
   // operation takes one field from memory).
-  if (other->IsConstant() || FromContextLoad(other) || !InSameGpr(dest, other) ||
+  if (!unwritten || other->IsConstant() || FromContextLoad(other) || !InSameGpr(dest, other) ||
       (first && op == HIROpcode::Sub)) {
     return {};
   }
@@ -193,20 +199,21 @@ bool NotFeedsCarryOfAdd(const HIRInstruction* not_instr) {
   return OnlyUser(n) == compare && InSameGpr(n, not_instr->src1.value);
 }
 
-bool ExtensionIsStoredFromItsSource(const HIRInstruction* extend) {
+bool ExtensionIsStoredFromItsSource(const X64Emitter& e, const HIRInstruction* extend) {
   if (!extend->Is(HIROpcode::ZeroExtend) || !extend->dest ||
       extend->dest->type != HIRTypeCode::I64) {
     return false;
   }
   const HIRInstruction* store = extend->next;
   return store && store->Is(HIROpcode::StoreContext) && store->src2.value == extend->dest &&
-         OnlyUser(extend->dest) == store && HoldsZeroExtended(extend->src1.value);
+         OnlyUser(extend->dest) == store && HoldsZeroExtended(e, extend->src1.value) &&
+         e.LoopRegisterOf(store->src1.offset) < 0;
 }
 
-const HIRValue* ExtendedValueStored(const HIRInstruction* store) {
+const HIRValue* ExtendedValueStored(const X64Emitter& e, const HIRInstruction* store) {
   const HIRValue* value = store->src2.value;
   const HIRInstruction* extend = value ? value->def : nullptr;
-  if (!extend || !store->Is(HIROpcode::StoreContext) || !ExtensionIsStoredFromItsSource(extend)) {
+  if (!extend || !store->Is(HIROpcode::StoreContext) || !ExtensionIsStoredFromItsSource(e, extend)) {
     return nullptr;
   }
   return extend->src1.value;
@@ -223,13 +230,13 @@ int64_t ContextByteOfTestResult(const HIRInstruction* test) {
   return store ? static_cast<int64_t>(store->src1.offset) : -1;
 }
 
-bool ContextLoadIsFolded(const HIRInstruction* load) { return GroupOfLoad(load).reader; }
+bool ContextLoadIsFolded(const X64Emitter& e, const HIRInstruction* load) { return GroupOfLoad(e, load).reader; }
 
-const HIRInstruction* FoldedContextLoad(const HIRValue* operand, const HIRInstruction* user) {
+const HIRInstruction* FoldedContextLoad(const X64Emitter& e, const HIRValue* operand, const HIRInstruction* user) {
   const HIRInstruction* def = operand ? operand->def : nullptr;
   if (def && def->Is(HIROpcode::Truncate) && def->src1.value) def = def->src1.value->def;
   if (!def || !def->Is(HIROpcode::LoadContext)) return nullptr;
-  const LoadGroup group = GroupOfLoad(def);
+  const LoadGroup group = GroupOfLoad(e, def);
   if (user->Is(HIROpcode::Truncate)) return group.reader ? def : nullptr;
   return group.reader == user ? def : nullptr;
 }
@@ -237,30 +244,30 @@ const HIRInstruction* FoldedContextLoad(const HIRValue* operand, const HIRInstru
 namespace {
 
 // The operand of the operation that the folded load gives (1 or 2), or 0.
-int LoadedSlot(const HIRInstruction* op) {
+int LoadedSlot(const X64Emitter& e, const HIRInstruction* op) {
   if (!IsFoldableOp(OpOf(op))) return 0;
   for (int n = 1; n <= 2; ++n) {
     const HIRValue* v = op->Src(n).value;
-    if (v && v->def && GroupOfLoad(v->def).op == op) return n;
+    if (v && v->def && GroupOfLoad(e, v->def).op == op) return n;
   }
   return 0;
 }
 
 }  // namespace
 
-bool OperatesInContext(const HIRInstruction* op) { return LoadedSlot(op) != 0; }
+bool OperatesInContext(const X64Emitter& e, const HIRInstruction* op) { return LoadedSlot(e, op) != 0; }
 
-bool WritesNoRegister(const HIRInstruction* instr) {
-  if (instr->Is(HIROpcode::LoadContext)) return ContextLoadIsFolded(instr);
-  if (instr->Is(HIROpcode::Truncate)) return FoldedContextLoad(instr->src1.value, instr);
-  return OperatesInContext(instr);
+bool WritesNoRegister(const X64Emitter& e, const HIRInstruction* instr) {
+  if (instr->Is(HIROpcode::LoadContext)) return ContextLoadIsFolded(e, instr);
+  if (instr->Is(HIROpcode::Truncate)) return FoldedContextLoad(e, instr->src1.value, instr);
+  return OperatesInContext(e, instr);
 }
 
-ContextOperation ContextOperationOf(const HIRInstruction* store) {
+ContextOperation ContextOperationOf(const X64Emitter& e, const HIRInstruction* store) {
   const HIRValue* value = store->src2.value;
   const HIRInstruction* op = value ? value->def : nullptr;
   if (!op || !store->Is(HIROpcode::StoreContext)) return {};
-  const int slot = LoadedSlot(op);
+  const int slot = LoadedSlot(e, op);
   if (!slot) return {};
   return {op, op->Src(3 - slot).value};
 }

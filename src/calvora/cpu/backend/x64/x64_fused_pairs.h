@@ -10,6 +10,8 @@
 
 namespace cvr::cpu::backend::x64 {
 
+class X64Emitter;
+
 // The carry out of a 32-bit add as the frontend writes it:
 //   n = not a; c = compare_ugt b, n
 // (the sum carries exactly when b > ~a). When the I32 `not` works in a's
@@ -30,8 +32,8 @@ int64_t ContextByteOfTestResult(const hir::HIRInstruction* test);
 // zero-extended, with the store of the result right after it as its one
 // use: the store writes the source's whole register, the extension emits
 // nothing. The stored value's source, or null.
-const hir::HIRValue* ExtendedValueStored(const hir::HIRInstruction* store);
-bool ExtensionIsStoredFromItsSource(const hir::HIRInstruction* extend);
+const hir::HIRValue* ExtendedValueStored(const X64Emitter& e, const hir::HIRInstruction* store);
+bool ExtensionIsStoredFromItsSource(const X64Emitter& e, const hir::HIRInstruction* extend);
 
 // Loads of the context that an instruction takes as a memory operand:
 //   load_context o; [truncate to I32;] sign_extend or zero_extend to I64
@@ -41,24 +43,28 @@ bool ExtensionIsStoredFromItsSource(const hir::HIRInstruction* extend);
 //   load_context o; add/sub/and/or/xor; store_context o: the operation on
 //     the context field itself
 // Each value on the way has that one use, and nothing in between writes the
-// context. The load (and the truncation) emit nothing.
-bool ContextLoadIsFolded(const hir::HIRInstruction* load);
+// context. The load (and the truncation) emit nothing. A field that a loop
+// keeps in a register (x64_loop_registers.h) is read and changed there. The
+// first two shapes only read other fields that the function never writes:
+// a field stored shortly before reaches a plain load with no delay on the
+// host, but a load within another instruction waits for the store.
+bool ContextLoadIsFolded(const X64Emitter& e, const hir::HIRInstruction* load);
 // The folded load behind `operand` when `user` takes it from memory, or
 // null (for truncations: the load behind their operand).
-const hir::HIRInstruction* FoldedContextLoad(const hir::HIRValue* operand,
+const hir::HIRInstruction* FoldedContextLoad(const X64Emitter& e, const hir::HIRValue* operand,
                                              const hir::HIRInstruction* user);
 // The operation of a load-operate-store group: it emits nothing, and the
 // store operates on the context field.
-bool OperatesInContext(const hir::HIRInstruction* op);
+bool OperatesInContext(const X64Emitter& e, const hir::HIRInstruction* op);
 // A folded load, a truncation of one or an operation done in the context:
 // its destination register is never written.
-bool WritesNoRegister(const hir::HIRInstruction* instr);
+bool WritesNoRegister(const X64Emitter& e, const hir::HIRInstruction* instr);
 // What the store that ends such a group does to the field: the operation
 // and its operand other than the field (null op for any other store).
 struct ContextOperation {
   const hir::HIRInstruction* op = nullptr;
   const hir::HIRValue* other = nullptr;
 };
-ContextOperation ContextOperationOf(const hir::HIRInstruction* store);
+ContextOperation ContextOperationOf(const X64Emitter& e, const hir::HIRInstruction* store);
 
 }  // namespace cvr::cpu::backend::x64

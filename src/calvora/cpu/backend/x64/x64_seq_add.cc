@@ -35,7 +35,7 @@ bool AddWithLea(X64Emitter& e, const VI& i) {
 template <typename VI>
 bool AddIntBody(X64Emitter& e, const VI& i) {
   auto add = [](X64Emitter& e, const auto& d, const auto& s) { e.add(d, s); };
-  if (OperatesInContext(i.instr) || EmitOpOnFoldedField(e, i, add) || AddWithLea(e, i)) return true;
+  if (OperatesInContext(e, i.instr) || EmitOpOnFoldedField(e, i, add) || AddWithLea(e, i)) return true;
   EmitCommutativeIntegerOp(e, i, add);
   return true;
 }
@@ -44,7 +44,7 @@ template <typename VI>
 bool SubIntBody(X64Emitter& e, const VI& i) {
   using T = typename VI::DestType;
   auto sub = [](X64Emitter& e, const auto& d, const auto& s) { e.sub(d, s); };
-  if (OperatesInContext(i.instr) || EmitOpOnFoldedField(e, i, sub)) return true;
+  if (OperatesInContext(e, i.instr) || EmitOpOnFoldedField(e, i, sub)) return true;
   if constexpr (std::is_same_v<T, I32Op> || std::is_same_v<T, I64Op>) {
     // src1 - k into another register: lea with -k.
     if (!i.src1.is_constant && i.src2.is_constant && !(i.dest == i.src1) &&

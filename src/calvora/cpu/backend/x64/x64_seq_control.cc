@@ -145,7 +145,7 @@ bool BranchBody(X64Emitter& e, const VariantInstr<VoidOp, LabelOp>& i) {
 template <bool kTrue, typename C>
 bool ConditionalBranchBody(X64Emitter& e, const VariantInstr<VoidOp, C, LabelOp>& i) {
   if (!i.src2.value) return false;
-  const std::string label = X64Emitter::HIRLabelName(i.src2.value);
+  const std::string label = e.BranchTargetName(i.src2.value);
   const hir::HIRInstruction* def = i.src1.value->def;
   HostCond cond = HostCond::Ne;
   if (!(def && ConditionFromFlags(e.host_flags(), def, &cond)) &&

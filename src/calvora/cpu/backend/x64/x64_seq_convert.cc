@@ -41,18 +41,19 @@ bool ExtendBody(X64Emitter& e, const VI& i) {
   using S = typename VI::Src1Type;
   if constexpr (std::is_same_v<D, I64Op> && std::is_same_v<S, I32Op>) {
     // The low word of a context field, read as it is extended.
-    if (const hir::HIRInstruction* load = FoldedContextLoad(i.src1.value, i.instr)) {
-      const Xbyak::Address word = e.dword[ComputeContextAddress(e, load->src1.offset)];
-      if constexpr (kSigned) {
-        e.movsxd(i.dest.reg, word);
-      } else {
-        e.mov(R32(i.dest.reg), word);
-      }
+    if (const hir::HIRInstruction* load = FoldedContextLoad(e, i.src1.value, i.instr)) {
+      e.WithContextField(load->src1.offset, 32, [&](const auto& word) {
+        if constexpr (kSigned) {
+          e.movsxd(i.dest.reg, word);
+        } else {
+          e.mov(R32(i.dest.reg), word);
+        }
+      });
       return true;
     }
   }
-  if (!kSigned && ((InSameGpr(i.dest.value, i.src1.value) && HoldsZeroExtended(i.src1.value)) ||
-                   ExtensionIsStoredFromItsSource(i.instr))) {
+  if (!kSigned && ((InSameGpr(i.dest.value, i.src1.value) && HoldsZeroExtended(e, i.src1.value)) ||
+                   ExtensionIsStoredFromItsSource(e, i.instr))) {
     return true;
   }
   if constexpr (std::is_same_v<D, I64Op> && std::is_same_v<S, I32Op>) {
@@ -79,7 +80,7 @@ bool TruncateBody(X64Emitter& e, const VI& i) {
     e.movzx(R32(i.dest.reg), R8(i.src1.reg));
   } else if constexpr (std::is_same_v<D, I16Op>) {
     e.movzx(R32(i.dest.reg), R16(i.src1.reg));
-  } else if (!(i.dest == i.src1) && !FoldedContextLoad(i.src1.value, i.instr)) {
+  } else if (!(i.dest == i.src1) && !FoldedContextLoad(e, i.src1.value, i.instr)) {
     // (A field that its user reads from memory has no register to move.)
     e.mov(R32(i.dest.reg), R32(i.src1.reg));
   }

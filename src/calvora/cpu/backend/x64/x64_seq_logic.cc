@@ -52,7 +52,7 @@ bool LogicBody(X64Emitter& e, const VI& i) {
       e.xor_(d, s);
     }
   };
-  if (OperatesInContext(i.instr) || EmitOpOnFoldedField(e, i, op)) return true;
+  if (OperatesInContext(e, i.instr) || EmitOpOnFoldedField(e, i, op)) return true;
   if constexpr (kOp == HIROpcode::And) {
     if (AndWithLowMask(e, i)) return true;
   }

@@ -110,16 +110,24 @@ bool StoreLocalBody(X64Emitter& e, const VariantInstr<VoidOp, I32Op, T>& i) {
 
 template <typename T>
 bool LoadContextBody(X64Emitter& e, const VariantInstr<T, OffsetOp>& i) {
-  // The instruction that reads the value takes the field from memory.
-  if (ContextLoadIsFolded(i.instr)) return true;
+  // The instruction that reads the value takes the field itself.
+  if (ContextLoadIsFolded(e, i.instr)) return true;
+  // A field a loop keeps in a register (x64_loop_registers.h).
+  if constexpr (std::is_same_v<T, I64Op>) {
+    const int kept = e.LoopRegisterOf(i.src1.value);
+    if (kept >= 0) {
+      e.mov(i.dest.reg, Xbyak::Reg64(kept));
+      return true;
+    }
+  }
   LoadFrom(e, ComputeContextAddress(e, i.src1.value), i.dest, Alignment::kAligned);
   return true;
 }
 
 // The store of a load-operate-store group (x64_fused_pairs.h): the
-// operation on the field in place.
+// operation on the field (or the register a loop keeps it in) in place.
 template <typename T>
-void OperateInContext(X64Emitter& e, const Xbyak::Address& field, const ContextOperation& group) {
+void OperateInContext(X64Emitter& e, const Xbyak::Operand& field, const ContextOperation& group) {
   const hir::HIRValue* other = group.other;
   const auto opcode = static_cast<HIROpcode>(group.op->opcode->number);
   auto apply = [&](const auto& source) {
@@ -141,6 +149,26 @@ void OperateInContext(X64Emitter& e, const Xbyak::Address& field, const ContextO
 
 template <typename T>
 bool StoreContextBody(X64Emitter& e, const VariantInstr<VoidOp, OffsetOp, T>& i) {
+  constexpr int kBits = std::is_same_v<T, I32Op> ? 32 : 64;
+  if constexpr (std::is_same_v<T, I32Op> || std::is_same_v<T, I64Op>) {
+    const ContextOperation group = ContextOperationOf(e, i.instr);
+    if (group.op) {
+      e.WithContextField(i.src1.value, kBits,
+                         [&](const auto& field) { OperateInContext<T>(e, field, group); });
+      return true;
+    }
+  }
+  if constexpr (std::is_same_v<T, I64Op>) {
+    const int kept = e.LoopRegisterOf(i.src1.value);
+    if (kept >= 0) {
+      if (i.src2.is_constant) {
+        e.mov(Xbyak::Reg64(kept), MovImmediate(i.src2));
+      } else {
+        e.mov(Xbyak::Reg64(kept), i.src2.reg);
+      }
+      return true;
+    }
+  }
   const Xbyak::RegExp field = ComputeContextAddress(e, i.src1.value);
   // A test that set the byte itself, a widening the source register holds,
   // or an operation to do in place.
@@ -148,15 +176,8 @@ bool StoreContextBody(X64Emitter& e, const VariantInstr<VoidOp, OffsetOp, T>& i)
     if (StoresTestResult(i.instr)) return true;
   }
   if constexpr (std::is_same_v<T, I64Op>) {
-    if (const hir::HIRValue* source = ExtendedValueStored(i.instr)) {
+    if (const hir::HIRValue* source = ExtendedValueStored(e, i.instr)) {
       e.mov(e.qword[field], Xbyak::Reg64(GprHostRegister(source->reg_index)));
-      return true;
-    }
-  }
-  if constexpr (std::is_same_v<T, I32Op> || std::is_same_v<T, I64Op>) {
-    const ContextOperation group = ContextOperationOf(i.instr);
-    if (group.op) {
-      OperateInContext<T>(e, std::is_same_v<T, I32Op> ? e.dword[field] : e.qword[field], group);
       return true;
     }
   }

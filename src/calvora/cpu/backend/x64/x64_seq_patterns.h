@@ -49,13 +49,16 @@ void LoadXmmConstant(X64Emitter& e, const Xbyak::Xmm& reg, const OP& op) {
 }
 
 // A two-source integer operation whose one source is a context field read
-// in place (x64_fused_pairs.h): op dest, [field], the destination holding
-// the other source. False when neither source is such a field.
+// in place (x64_fused_pairs.h): op dest, field (in memory, or the register
+// a loop keeps it in), the destination holding the other source. False
+// when neither source is such a field.
 template <typename VI, typename OpFn>
 bool EmitOpOnFoldedField(X64Emitter& e, const VI& i, OpFn op) {
+  using T = typename VI::DestType;
   for (const hir::HIRValue* operand : {i.src2.value, i.src1.value}) {
-    if (const hir::HIRInstruction* load = FoldedContextLoad(operand, i.instr)) {
-      op(e, i.dest.reg, e.ptr[ComputeContextAddress(e, load->src1.offset)]);
+    if (const hir::HIRInstruction* load = FoldedContextLoad(e, operand, i.instr)) {
+      e.WithContextField(load->src1.offset, std::is_same_v<T, I64Op> ? 64 : 32,
+                         [&](const auto& field) { op(e, i.dest.reg, field); });
       return true;
     }
   }

@@ -354,6 +354,58 @@ TEST_P(SequencePairsTest, AddressInEaxServesTheNextAccess) {
   }
 }
 
+// A loop of one block keeps 64-bit fields in host registers from turn to
+// turn: each is loaded on the way in, read, changed, operated on in place
+// and stored back when the loop falls through, where the rest of the block
+// reads it. A field also reached at another width stays in the context. The
+// loop is entered by a branch or by falling in.
+TEST_P(SequencePairsTest, LoopKeepsFieldsInRegisters) {
+  auto slot = [](int n) { return offsetof(GuestContext, v) + n * sizeof(vec128_s); };
+  const size_t count = slot(7), sum = slot(8), last = slot(9), mixed = slot(10), step = slot(11);
+  for (bool branch_in : {false, true}) {
+    SCOPED_TRACE(branch_in);
+    X64Function* function = harness_->Compile({}, [&](HIRBuilder& b, const Values&) {
+      HIRLabel* loop = b.CreateLabel();
+      if (branch_in) b.Branch(loop);
+      b.PlaceLabel(loop);
+      HIRValue* c = In(b.LoadContext(count, T::I64), 0);
+      HIRValue* s = In(b.LoadContext(sum, T::I64), 1);
+      b.StoreContext(sum, In(b.Add(s, c), 1));
+      b.StoreContext(last, c);
+      // sum of the steps, on the field: load, add, store back
+      HIRValue* k = In(b.LoadContext(step, T::I64), 2);
+      b.StoreContext(step, In(b.Add(k, b.LoadConstantInt64(3)), 2));
+      // The most used field, but its second byte is read on its own too.
+      for (int twice = 0; twice < 2; ++twice) {
+        HIRValue* word = In(b.LoadContext(mixed, T::I64), 4);
+        b.StoreContext(mixed, In(b.Add(word, b.LoadConstantInt64(0x100)), 4));
+      }
+      HIRValue* byte = In(b.LoadContext(mixed + 1, T::I8), 3);
+      b.StoreContext(mixed + 1, In(b.Add(byte, b.LoadConstantInt8(1)), 3));
+      HIRValue* next = In(b.Sub(c, b.LoadConstantInt64(1)), 0);
+      b.StoreContext(count, next);
+      b.BranchTrue(In(b.Truncate(next, T::I32), 0), loop);
+      b.StoreContext(kResult, In(b.Add(In(b.LoadContext(sum, T::I64), 1),
+                                       In(b.LoadContext(step, T::I64), 2)), 1));
+      return nullptr;
+    });
+    ASSERT_NE(function, nullptr);
+    GuestContext& context = harness_->context();
+    context.v[7] = Bits(0x100000005ull);  // the loop tests the low word
+    context.v[8] = Bits(1000);
+    context.v[9] = Bits(7);
+    context.v[10] = Bits(0x11223344);
+    context.v[11] = Bits(10);
+    const vec128_s result = harness_->Execute(function);
+    EXPECT_EQ(context.v[7].u64[0], 0x100000000ull);
+    EXPECT_EQ(context.v[8].u64[0], 1000 + 5 * 0x100000000ull + 15);
+    EXPECT_EQ(context.v[9].u64[0], 0x100000001ull);
+    EXPECT_EQ(context.v[10].u64[0], 0x11223344ull + 15 * 0x100);
+    EXPECT_EQ(context.v[11].u64[0], 25u);
+    EXPECT_EQ(result.u64[0], context.v[8].u64[0] + 25);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Flags, SequencePairsTest, ::testing::Bool(), HaswellSettingName);
 
 }  // namespace

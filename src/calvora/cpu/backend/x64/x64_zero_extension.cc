@@ -54,12 +54,12 @@ bool WritesLow32(const hir::HIRInstruction* def) {
 
 }  // namespace
 
-bool HoldsZeroExtended(const hir::HIRValue* value) {
+bool HoldsZeroExtended(const X64Emitter& e, const hir::HIRValue* value) {
   const hir::HIRInstruction* def = value ? value->def : nullptr;
   if (!def || value->IsConstant() || value->reg_index < 0) return false;
   // A load (or truncation of one) that its user reads from memory wrote no
   // register.
-  if (WritesNoRegister(def)) return false;
+  if (WritesNoRegister(e, def)) return false;
   if (value->type == HIRTypeCode::I32) return WritesLow32(def);
   if (value->type == HIRTypeCode::I8) {
     // Byte loads and narrowings write the register with movzx.

@@ -8,11 +8,13 @@
 
 namespace cvr::cpu::backend::x64 {
 
+class X64Emitter;
+
 // Both values live in the same general register.
 bool InSameGpr(const hir::HIRValue* a, const hir::HIRValue* b);
 
 // The 64-bit register of the I8 or I32 value holds it zero-extended, from
 // the code its defining instruction emits.
-bool HoldsZeroExtended(const hir::HIRValue* value);
+bool HoldsZeroExtended(const X64Emitter& e, const hir::HIRValue* value);
 
 }  // namespace cvr::cpu::backend::x64
