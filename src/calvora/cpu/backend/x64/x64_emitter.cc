@@ -161,7 +161,7 @@ bool X64Emitter::EmitBody(hir::HIRBuilder* builder, size_t* out_stack_size) {
   }
   mov(rdx, qword[rcx + offsetof(GuestContext, virtual_membase)]);
 
-  NoteContextWrites(builder);
+  SurveyFunction(builder);
   const bool traced = (flags_ & (kTraceCalls | kTraceInstructions)) && trace_data_;
   const bool marks_rax = traced || FLAGS_emit_source_annotations;
   for (hir::HIRBlock* block = builder->first_block(); block; block = block->next) {
@@ -170,7 +170,11 @@ bool X64Emitter::EmitBody(hir::HIRBuilder* builder, size_t* out_stack_size) {
     }
     // A loop that keeps fields in registers loads them on the way in; its
     // turns start after the loads.
-    loop_ = ChooseLoopRegisters(block);
+    loop_ = LoopRegisters();
+    if (next_loop_ < loop_blocks_.size() && loop_blocks_[next_loop_] == block) {
+      loop_ = ChooseLoopRegisters(block);
+      ++next_loop_;
+    }
     for (int n = 0; n < loop_.count; ++n) {
       mov(Xbyak::Reg64(LoopRegisters::kHostRegisters[n]), qword[rcx + loop_.offsets[n]]);
     }
@@ -190,8 +194,11 @@ bool X64Emitter::EmitBody(hir::HIRBuilder* builder, size_t* out_stack_size) {
         loop_ = LoopRegisters();
         return false;
       }
-      if (!host_flags_set_ && !PreservesHostFlags(instr, traced)) host_flags_ = HostFlags();
-      if (!address_in_rax_set_ && !PreservesRax(instr, marks_rax)) address_in_rax_ = nullptr;
+      if (!host_flags_set_ || !address_in_rax_set_) {
+        const KeptHostState kept = HostStateKept(instr, traced, marks_rax);
+        if (!host_flags_set_ && !kept.flags) host_flags_ = HostFlags();
+        if (!address_in_rax_set_ && !kept.rax) address_in_rax_ = nullptr;
+      }
       if (instr == loop_.back_edge) {
         // The loop falls through: its fields go back to the context.
         for (int n = 0; n < loop_.count; ++n) {
@@ -214,21 +221,30 @@ bool X64Emitter::EmitBody(hir::HIRBuilder* builder, size_t* out_stack_size) {
   return true;
 }
 
-void X64Emitter::NoteContextWrites(hir::HIRBuilder* builder) {
-  written_fields_.assign(sizeof(GuestContext), false);
+void X64Emitter::SurveyFunction(hir::HIRBuilder* builder) {
+  written_fields_.reset();
   writes_everything_ = false;
+  loop_blocks_.clear();
+  next_loop_ = 0;
   for (hir::HIRBlock* block = builder->first_block(); block; block = block->next) {
     for (hir::HIRInstruction* instr = block->instr_head; instr; instr = instr->next) {
-      switch (static_cast<hir::HIROpcode>(instr->opcode->number)) {
-        case hir::HIROpcode::StoreContext: {
-          const size_t size = hir::HIRTypeSize(instr->src2.value->type);
-          for (size_t n = 0; n < size; ++n) {
-            if (instr->src1.offset + n < written_fields_.size()) {
-              written_fields_[instr->src1.offset + n] = true;
-            }
+      const uint32_t number = instr->opcode->number;
+      if (number == static_cast<uint32_t>(hir::HIROpcode::StoreContext)) {
+        const uint64_t first = instr->src1.offset / kFieldGranule;
+        const uint64_t last = (instr->src1.offset + hir::HIRTypeSize(instr->src2.value->type) - 1) /
+                              kFieldGranule;
+        for (uint64_t n = first; n <= last && n < written_fields_.size(); ++n) written_fields_.set(n);
+        continue;
+      }
+      // The control opcodes come first in the table.
+      if (number > static_cast<uint32_t>(hir::HIROpcode::BranchFalse)) continue;
+      switch (static_cast<hir::HIROpcode>(number)) {
+        case hir::HIROpcode::BranchTrue:
+        case hir::HIROpcode::BranchFalse:
+          if (IsBackEdge(instr, block) && (loop_blocks_.empty() || loop_blocks_.back() != block)) {
+            loop_blocks_.push_back(block);
           }
           break;
-        }
         case hir::HIROpcode::Call:
         case hir::HIROpcode::CallTrue:
         case hir::HIROpcode::CallIndirect:

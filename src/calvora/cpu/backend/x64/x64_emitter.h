@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <bitset>
 #include <functional>
 #include <list>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "calvora/cpu/backend/x64/x64_op.h"
 #include "calvora/cpu/backend/x64/x64_unwind_data.h"
 #include "calvora/cpu/function.h"
+#include "calvora/cpu/guest_context.h"
 #include "calvora/cpu/hir/instruction.h"
 
 namespace cvr {
@@ -160,7 +162,9 @@ class X64Emitter : public Xbyak::CodeGenerator {
   // Whether the function writes the context at the offset (a store there,
   // or any call, which may write anything).
   bool ContextFieldWritten(uint64_t offset) const {
-    return writes_everything_ || (offset < written_fields_.size() && written_fields_[offset]);
+    const uint64_t first = offset / kFieldGranule, last = (offset + 7) / kFieldGranule;
+    return writes_everything_ || last >= written_fields_.size() || written_fields_[first] ||
+           written_fields_[last];
   }
   // The guest address value whose low 32 bits eax holds where the current
   // body starts (from the memory access before), or null; cleared as the
@@ -238,8 +242,9 @@ class X64Emitter : public Xbyak::CodeGenerator {
   void LoadScalarConstant(const Xbyak::Xmm& reg, uint64_t bits, bool wide);
   // The registered pieces, in order, each under its source entry.
   void EmitOutOfLineCode();
-  // Which context fields the function writes (ContextFieldWritten).
-  void NoteContextWrites(hir::HIRBuilder* builder);
+  // Which context fields the function writes (ContextFieldWritten), and
+  // which blocks branch back to their own start, in order.
+  void SurveyFunction(hir::HIRBuilder* builder);
   // Where the turns of a loop that keeps registers start.
   static std::string LoopTurnLabelName(const hir::HIRBlock* block);
 
@@ -263,9 +268,13 @@ class X64Emitter : public Xbyak::CodeGenerator {
   bool host_flags_set_ = false;
   const hir::HIRValue* address_in_rax_ = nullptr;
   bool address_in_rax_set_ = false;
-  std::vector<bool> written_fields_;
+  // Written context bytes, by 8-byte granule.
+  static constexpr uint64_t kFieldGranule = 8;
+  std::bitset<(sizeof(GuestContext) + kFieldGranule - 1) / kFieldGranule> written_fields_;
   bool writes_everything_ = false;
   LoopRegisters loop_;
+  std::vector<const hir::HIRBlock*> loop_blocks_;
+  size_t next_loop_ = 0;
 };
 
 // [rdx + rax] after mov eax, the address's low 32 bits (left out when eax

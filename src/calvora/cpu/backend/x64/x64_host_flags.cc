@@ -83,27 +83,6 @@ bool HostFlags::Compared(Kind how, const hir::HIRValue* first,
   return kind != Kind::None && kind == how && SameOperand(a, first) && SameOperand(b, second);
 }
 
-bool PreservesHostFlags(const hir::HIRInstruction* instr, bool traced) {
-  switch (static_cast<HIROpcode>(instr->opcode->number)) {
-    case HIROpcode::Comment:
-    case HIROpcode::Assign:
-    case HIROpcode::Cast:
-    case HIROpcode::ZeroExtend:
-    case HIROpcode::SignExtend:
-    case HIROpcode::Truncate:
-    case HIROpcode::LoadLocal:
-    case HIROpcode::StoreLocal:
-    case HIROpcode::LoadContext:
-    case HIROpcode::StoreContext:
-      return true;
-    case HIROpcode::SourceOffset:
-      // The instruction counters are incremented with lock inc.
-      return !traced;
-    default:
-      return false;
-  }
-}
-
 namespace {
 
 bool IsConstant(const hir::HIRValue* value) { return value && value->IsConstant(); }
@@ -116,41 +95,48 @@ bool SmallIntegerConstant(const hir::HIRValue* value) {
   return value->type != hir::HIRTypeCode::I64 || (v >= INT32_MIN && v <= INT32_MAX);
 }
 
+// An integer add, and, or or xor of registers and small constants.
+bool IntegerOpKeepsRax(const hir::HIRInstruction* instr) {
+  // (Float and vector forms keep fix-ups that work in rax.)
+  if (!instr->dest || !hir::IsIntegerType(instr->dest->type)) return false;
+  const hir::HIRValue* a = instr->src1.value;
+  const hir::HIRValue* b = instr->src2.value;
+  if (IsConstant(a) && IsConstant(b)) return false;
+  if (IsConstant(a)) return SmallIntegerConstant(a);
+  if (IsConstant(b)) return SmallIntegerConstant(b);
+  return true;
+}
+
 }  // namespace
 
-bool PreservesRax(const hir::HIRInstruction* instr, bool marks) {
-  auto value_in = [&](int slot) {
-    return instr->opcode->kind(slot) == hir::HIROperandKind::Value ? instr->Src(slot).value : nullptr;
-  };
-  const hir::HIRValue* a = value_in(1);
-  const hir::HIRValue* b = value_in(2);
+KeptHostState HostStateKept(const hir::HIRInstruction* instr, bool traced, bool marks) {
   switch (static_cast<HIROpcode>(instr->opcode->number)) {
     case HIROpcode::Comment:
     case HIROpcode::LoadContext:
-      return true;
+      return {true, true};
     case HIROpcode::SourceOffset:
-      return !marks;
+      // The instruction counters are incremented with lock inc, through rax.
+      return {!traced, !marks};
     case HIROpcode::StoreContext:
       // Vector constants are built through rax.
-      return !IsConstant(b) || b->type != hir::HIRTypeCode::V128;
+      return {true, !IsConstant(instr->src2.value) ||
+                        instr->src2.value->type != hir::HIRTypeCode::V128};
+    case HIROpcode::LoadLocal:
+    case HIROpcode::StoreLocal:
+      return {true, false};
     case HIROpcode::Assign:
     case HIROpcode::Cast:
     case HIROpcode::ZeroExtend:
     case HIROpcode::SignExtend:
     case HIROpcode::Truncate:
-      return !IsConstant(a);
+      return {true, !IsConstant(instr->src1.value)};
     case HIROpcode::Add:
     case HIROpcode::And:
     case HIROpcode::Or:
     case HIROpcode::Xor:
-      // (Float and vector forms keep fix-ups that work in rax.)
-      if (!instr->dest || !hir::IsIntegerType(instr->dest->type)) return false;
-      if (IsConstant(a) && IsConstant(b)) return false;
-      if (IsConstant(a)) return SmallIntegerConstant(a);
-      if (IsConstant(b)) return SmallIntegerConstant(b);
-      return true;
+      return {false, IntegerOpKeepsRax(instr)};
     default:
-      return false;
+      return {false, false};
   }
 }
 

@@ -47,15 +47,16 @@ struct HostFlags {
 // false otherwise.
 bool ConditionFromFlags(const HostFlags& flags, const hir::HIRInstruction* test, HostCond* cond);
 
-// Whether the code of the instruction leaves the host flags as they were
-// (moves, loads and stores of the context and the frame, widenings);
-// `traced` when source_offset instructions count guest instructions.
-bool PreservesHostFlags(const hir::HIRInstruction* instr, bool traced);
-
-// Whether the code of the instruction, its operand loading included, leaves
-// rax as it was: moves of registers, context loads and stores but those of
-// vector constants, integer operations of registers and small constants.
-// `marks` when source_offset instructions write eax or count.
-bool PreservesRax(const hir::HIRInstruction* instr, bool marks);
+// What the code of an instruction, its operand loading included, leaves as
+// it was: the host flags (moves, loads and stores of the context and the
+// frame, widenings), and rax (moves of registers, context loads and stores
+// but those of vector constants, integer operations of registers and small
+// constants). `traced` when source_offset instructions count guest
+// instructions, `marks` when they also or instead write eax.
+struct KeptHostState {
+  bool flags;
+  bool rax;
+};
+KeptHostState HostStateKept(const hir::HIRInstruction* instr, bool traced, bool marks);
 
 }  // namespace cvr::cpu::backend::x64

@@ -11,6 +11,11 @@ namespace cvr::cpu::backend::x64 {
 using hir::HIRInstruction;
 using hir::HIROpcode;
 
+bool IsBackEdge(const HIRInstruction* instr, const hir::HIRBlock* block) {
+  return (instr->Is(HIROpcode::BranchTrue) || instr->Is(HIROpcode::BranchFalse)) &&
+         instr->src2.label && instr->src2.label->block == block;
+}
+
 int LoopRegisters::RegisterOf(uint64_t offset) const {
   for (int n = 0; n < count; ++n) {
     if (offsets[n] == offset) return kHostRegisters[n];
@@ -63,11 +68,6 @@ bool ContextAccess(const HIRInstruction* instr, uint64_t* offset, uint64_t* size
 }
 
 }  // namespace
-
-bool IsBackEdge(const HIRInstruction* instr, const hir::HIRBlock* block) {
-  return (instr->Is(HIROpcode::BranchTrue) || instr->Is(HIROpcode::BranchFalse)) &&
-         instr->src2.label && instr->src2.label->block == block;
-}
 
 LoopRegisters ChooseLoopRegisters(const hir::HIRBlock* block) {
   const HIRInstruction* last = block->instr_head;

@@ -33,6 +33,9 @@ struct LoopRegisters {
   int RegisterOf(uint64_t offset) const;
 };
 
+// A conditional branch to the start of its own block.
+bool IsBackEdge(const hir::HIRInstruction* instr, const hir::HIRBlock* block);
+
 // The fields to keep for the block: the fields it stores first (each saves
 // a store per turn), then those it only loads; empty when the block is not
 // such a loop or touches no field that qualifies (a field qualifies when

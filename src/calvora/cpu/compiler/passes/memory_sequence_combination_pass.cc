@@ -74,13 +74,14 @@ void CombineContextBytes(HIRBuilder* builder, HIRInstruction* first) {
 bool MemorySequenceCombinationPass::Apply(HIRBuilder* builder) {
   const auto* load = Op(HIROpcode::Load);
   const auto* store = Op(HIROpcode::Store);
+  const auto* store_context = Op(HIROpcode::StoreContext);
   for (HIRBlock* block = builder->first_block(); block; block = block->next) {
     for (HIRInstruction* instr = block->instr_head; instr; instr = instr->next) {
       if (instr->opcode == load) {
         CombineLoad(instr);
       } else if (instr->opcode == store) {
         CombineStore(instr);
-      } else if (ConstantContextByte(instr)) {
+      } else if (instr->opcode == store_context && ConstantContextByte(instr)) {
         CombineContextBytes(builder, instr);
       }
     }

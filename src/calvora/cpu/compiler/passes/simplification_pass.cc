@@ -13,43 +13,18 @@ using util::Op;
 
 namespace {
 
-void CancelConversionPairs(HIRBuilder* builder) {
-  const auto* truncate = Op(HIROpcode::Truncate);
-  const auto* sign_extend = Op(HIROpcode::SignExtend);
-  const auto* zero_extend = Op(HIROpcode::ZeroExtend);
-  const auto* byte_swap = Op(HIROpcode::ByteSwap);
-  for (HIRBlock* block = builder->first_block(); block; block = block->next) {
-    for (HIRInstruction* instr = block->instr_head; instr; instr = instr->next) {
-      if (!instr->dest || !instr->src1.value) continue;
-      if (instr->opcode == truncate) {
-        // truncate(extend(x)) back to x's type is x.
-        HIRInstruction* behind = util::InstructionBehind(instr->src1.value);
-        if (behind && (behind->opcode == sign_extend || behind->opcode == zero_extend) &&
-            behind->src1.value && behind->src1.value->type == instr->dest->type) {
-          util::BecomeUnaryOn(instr, Op(HIROpcode::Assign), 0, behind->src1.value);
-        }
-      } else if (instr->opcode == byte_swap) {
-        // Two swaps of the same width cancel.
-        HIRInstruction* behind = util::InstructionBehind(instr->src1.value);
-        if (behind && behind->opcode == byte_swap && behind->src1.value &&
-            behind->src1.value->type == instr->dest->type) {
-          util::BecomeUnaryOn(instr, Op(HIROpcode::Assign), 0, behind->src1.value);
-        }
-      }
-    }
-  }
-}
-
-void ForwardAssigns(HIRBuilder* builder) {
-  for (HIRBlock* block = builder->first_block(); block; block = block->next) {
-    for (HIRInstruction* instr = block->instr_head; instr; instr = instr->next) {
-      for (int n = 1; n <= 3; ++n) {
-        if (!util::IsValueSlot(instr, n)) continue;
-        HIRValue* value = instr->Src(n).value;
-        HIRValue* root = util::AssignChainRoot(value);
-        if (root != value) instr->SetSrc(n, root);
-      }
-    }
+// truncate(extend(x)) back to x's type is x; two byte swaps of the same
+// width cancel.
+void CancelConversionPair(HIRInstruction* instr) {
+  if (!instr->dest || !instr->src1.value) return;
+  HIRInstruction* behind = util::InstructionBehind(instr->src1.value);
+  if (!behind) return;
+  const bool pair = instr->Is(HIROpcode::Truncate)
+                        ? behind->Is(HIROpcode::SignExtend) || behind->Is(HIROpcode::ZeroExtend)
+                        : behind->Is(HIROpcode::ByteSwap);
+  HIRValue* original = pair ? behind->src1.value : nullptr;
+  if (original && original->type == instr->dest->type) {
+    util::BecomeUnaryOn(instr, Op(HIROpcode::Assign), 0, original);
   }
 }
 
@@ -68,25 +43,14 @@ HIRValue* TruthTested(HIRValue* cond, bool* negated) {
 // branch_true(is_false(x)) is branch_false(x), and so on: the control
 // opcodes take the tested value as their condition. Only branches have a
 // form for each sense; the other conditional opcodes fold is_true alone.
-void FoldTruthTests(HIRBuilder* builder) {
+void FoldTruthTests(HIRInstruction* instr, bool branch) {
   const auto* branch_true = Op(HIROpcode::BranchTrue);
   const auto* branch_false = Op(HIROpcode::BranchFalse);
-  for (HIRBlock* block = builder->first_block(); block; block = block->next) {
-    for (HIRInstruction* instr = block->instr_head; instr; instr = instr->next) {
-      const bool branch = instr->opcode == branch_true || instr->opcode == branch_false;
-      const bool conditional = branch || instr->Is(HIROpcode::TrapTrue) ||
-                               instr->Is(HIROpcode::CallTrue) ||
-                               instr->Is(HIROpcode::CallIndirectTrue) ||
-                               instr->Is(HIROpcode::ReturnTrue) ||
-                               instr->Is(HIROpcode::DebugBreakTrue);
-      if (!conditional) continue;
-      bool negated = false;
-      while (HIRValue* tested = TruthTested(instr->src1.value, &negated)) {
-        if (negated && !branch) break;
-        if (negated) instr->opcode = instr->opcode == branch_true ? branch_false : branch_true;
-        instr->SetSrc1(tested);
-      }
-    }
+  bool negated = false;
+  while (HIRValue* tested = TruthTested(instr->src1.value, &negated)) {
+    if (negated && !branch) break;
+    if (negated) instr->opcode = instr->opcode == branch_true ? branch_false : branch_true;
+    instr->SetSrc1(tested);
   }
 }
 
@@ -145,12 +109,54 @@ void FoldMaskedLowWord(HIRInstruction* masking) {
   }
 }
 
-void FoldMasks(HIRBuilder* builder) {
+constexpr uint64_t Bit(HIROpcode op) { return uint64_t{1} << static_cast<uint32_t>(op); }
+constexpr uint64_t kConditionalOpcodes =
+    Bit(HIROpcode::BranchTrue) | Bit(HIROpcode::BranchFalse) | Bit(HIROpcode::TrapTrue) |
+    Bit(HIROpcode::CallTrue) | Bit(HIROpcode::CallIndirectTrue) | Bit(HIROpcode::ReturnTrue) |
+    Bit(HIROpcode::DebugBreakTrue);
+
+// One sweep in block order: conversion pairs cancel, every value operand
+// skips its chain of assigns, and on the forwarded operands the folds of
+// single instructions apply. Each step looks only at definitions before the
+// instruction, which the sweep has finished with.
+void SimplifyInstructions(HIRBuilder* builder) {
   for (HIRBlock* block = builder->first_block(); block; block = block->next) {
     for (HIRInstruction* instr = block->instr_head; instr; instr = instr->next) {
-      if (instr->Is(HIROpcode::And) && instr->dest && instr->dest->type == HIRTypeCode::I64) {
-        FoldMaskedRotate(builder, instr);
-        if (instr->Is(HIROpcode::And)) FoldMaskedLowWord(instr);
+      if (instr->Is(HIROpcode::Truncate) || instr->Is(HIROpcode::ByteSwap)) {
+        CancelConversionPair(instr);
+      }
+      for (int n = 1; n <= 3; ++n) {
+        if (!util::IsValueSlot(instr, n)) continue;
+        HIRValue* value = instr->Src(n).value;
+        HIRValue* root = util::AssignChainRoot(value);
+        if (root != value) instr->SetSrc(n, root);
+      }
+      // Most instructions have no fold: a bit per opcode that has one.
+      const uint32_t number = instr->opcode->number;
+      if (!(number < 64 && (kConditionalOpcodes >> number) & 1) &&
+          number != static_cast<uint32_t>(HIROpcode::And)) {
+        continue;
+      }
+      switch (static_cast<HIROpcode>(number)) {
+        case HIROpcode::BranchTrue:
+        case HIROpcode::BranchFalse:
+          FoldTruthTests(instr, true);
+          break;
+        case HIROpcode::TrapTrue:
+        case HIROpcode::CallTrue:
+        case HIROpcode::CallIndirectTrue:
+        case HIROpcode::ReturnTrue:
+        case HIROpcode::DebugBreakTrue:
+          FoldTruthTests(instr, false);
+          break;
+        case HIROpcode::And:
+          if (instr->dest && instr->dest->type == HIRTypeCode::I64) {
+            FoldMaskedRotate(builder, instr);
+            if (instr->Is(HIROpcode::And)) FoldMaskedLowWord(instr);
+          }
+          break;
+        default:
+          break;
       }
     }
   }
@@ -159,10 +165,7 @@ void FoldMasks(HIRBuilder* builder) {
 }  // namespace
 
 bool SimplificationPass::Apply(HIRBuilder* builder) {
-  CancelConversionPairs(builder);
-  ForwardAssigns(builder);
-  FoldTruthTests(builder);
-  FoldMasks(builder);
+  SimplifyInstructions(builder);
   return true;
 }
 

@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "  v2.i32 = shl v1.i32, 2\n"
                  "  v3.i64 = zero_extend v2.i32\n"
                  "  v5.i64 = assign v3.i64\n"
-                 "  store_context +72, v5.i64\n"},
+                 "  store_context +72, v3.i64\n"},
         PassCase{"RotateMaskedAsShiftRightIsShr",
                  [](HIRBuilder& b) {
                    HIRValue* r = b.RotateLeft(W3(b), b.LoadConstantInt8(24));
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "  v2.i32 = shr v1.i32, 8\n"
                  "  v3.i64 = zero_extend v2.i32\n"
                  "  v5.i64 = assign v3.i64\n"
-                 "  store_context +72, v5.i64\n"},
+                 "  store_context +72, v3.i64\n"},
         // A mask below 2^32 reads through a truncation to 32 bits and back;
         // a wider one does not.
         PassCase{"LowMaskReadsThroughTheLowWord",
