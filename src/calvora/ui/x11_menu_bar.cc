@@ -27,10 +27,12 @@ bool IsPopup(const MenuItem& item) { return item.type() == MenuItem::Type::kPopu
 
 }  // namespace
 
-X11MenuBar::X11MenuBar(X11Loop* loop, ::Window parent, CommandHandler on_command)
+X11MenuBar::X11MenuBar(X11Loop* loop, ::Window parent, CommandHandler on_command,
+                       KeyHandler pass_key)
     : loop_(loop),
       display_(loop->display()),
       on_command_(std::move(on_command)),
+      pass_key_(std::move(pass_key)),
       alive_(std::make_shared<X11MenuBar*>(this)) {
   background_ = Pixel(0xF0F0F0);
   text_ = Pixel(0x000000);
@@ -329,8 +331,11 @@ void X11MenuBar::Close() {
 
 bool X11MenuBar::TakeKeyEvent(XKeyEvent* key) {
   const bool down = key->type == KeyPress;
+  // A key held since before the menus took the keyboard is released to
+  // the window, which saw it go down.
+  if (!down && !taken_presses_.test(key->keycode & 0xFF)) return false;
   if (!state_.active()) {
-    if (down || !taken_presses_.test(key->keycode & 0xFF)) return false;
+    if (down) return false;
     taken_presses_.reset(key->keycode & 0xFF);
     return true;
   }
@@ -395,7 +400,7 @@ void X11MenuBar::HandleXEvent(XEvent* event) {
       break;
     case KeyPress:
     case KeyRelease:
-      TakeKeyEvent(&event->xkey);
+      if (!TakeKeyEvent(&event->xkey) && pass_key_) pass_key_(event);
       break;
     default:
       break;

@@ -25,8 +25,11 @@ class X11MenuBar : public XEventHandler {
  public:
   // Reports a chosen row as (drop-down item, child index).
   using CommandHandler = std::function<void(MenuItem* popup, size_t index)>;
+  // Gets the key events the menus' grab brought them that are not theirs:
+  // releases of keys held down before the menus took the keyboard.
+  using KeyHandler = std::function<void(XEvent* event)>;
 
-  X11MenuBar(X11Loop* loop, ::Window parent, CommandHandler on_command);
+  X11MenuBar(X11Loop* loop, ::Window parent, CommandHandler on_command, KeyHandler pass_key);
   ~X11MenuBar() override;
 
   ::Window strip() const { return strip_; }
@@ -53,7 +56,7 @@ class X11MenuBar : public XEventHandler {
   // active. True when the menus took it.
   bool HandleKey(uint32_t virtual_key, bool alt, bool down, unsigned keycode);
   // A key event the window received: true when it belongs to the menus
-  // (they are active, or it releases a key whose press they took).
+  // (a press while they are active, or the release of a press they took).
   bool TakeKeyEvent(XKeyEvent* key);
   // Closes every drop-down and gives the keyboard back.
   void Close();
@@ -104,6 +107,7 @@ class X11MenuBar : public XEventHandler {
   X11Loop* loop_;
   Display* display_;
   CommandHandler on_command_;
+  KeyHandler pass_key_;
   ::Window strip_ = 0;
   GC gc_ = nullptr;
   XFontStruct* font_ = nullptr;

@@ -151,9 +151,15 @@ bool X11Window::Initialize() {
   title_.clear();
   set_title(title);
 
-  menu_bar_ = std::make_unique<X11MenuBar>(x11_loop_, top_level_, [this](MenuItem* popup, size_t index) {
-    WndProc(top_level_, kMsgMenuCommand, index, static_cast<int64_t>(reinterpret_cast<intptr_t>(popup)));
-  });
+  menu_bar_ = std::make_unique<X11MenuBar>(
+      x11_loop_, top_level_,
+      [this](MenuItem* popup, size_t index) {
+        WndProc(top_level_, kMsgMenuCommand, index, static_cast<int64_t>(reinterpret_cast<intptr_t>(popup)));
+      },
+      [this](XEvent* event) {
+        event->xany.window = top_level_;
+        HandleXEvent(event);
+      });
 
   input_method_ = XOpenIM(display_, nullptr, nullptr, nullptr);
   if (input_method_) {

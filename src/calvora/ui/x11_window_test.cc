@@ -615,6 +615,10 @@ TEST_F(X11MenuTest, TheKeysTheMenusTakeReachNoListener) {
   ASSERT_TRUE(Eventually([&] { return Closed(); }));
   Xdotool("key alt+e Escape Escape");
   ASSERT_TRUE(Eventually([&] { return Closed(); }));
+  // A key held from before the menus took the keyboard is let go of in the
+  // window, which saw it go down.
+  Xdotool("keydown shift key F10 keyup shift key Escape");
+  ASSERT_TRUE(Eventually([&] { return Closed(); }));
   // The menus closed: keys go to the window again.
   Xdotool("key a");
   std::vector<std::string> keys;
@@ -623,9 +627,10 @@ TEST_F(X11MenuTest, TheKeysTheMenusTakeReachNoListener) {
     for (const auto& event : events_) {
       if (event.rfind("key_", 0) == 0) keys.push_back(event);
     }
-    return keys.size() >= 3;
+    return keys.size() >= 5;
   }));
-  EXPECT_EQ(keys, (std::vector<std::string>{"key_down:65", "key_char:97", "key_up:65"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"key_down:16", "key_up:16", "key_down:65", "key_char:97",
+                                            "key_up:65"}));
 }
 
 }  // namespace
