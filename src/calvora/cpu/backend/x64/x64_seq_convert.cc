@@ -214,10 +214,12 @@ bool ConvertIntFromF64(X64Emitter& e, const VI& i) {
   return true;
 }
 
+// A mode outside the four is refused, as the V128 form does: emitting
+// nothing would leave the destination's stale register as the result.
 template <typename VI>
 bool RoundBody(X64Emitter& e, const VI& i) {
   const int imm = RoundImmediate(i.instr->flags);
-  if (imm < 0) return true;
+  if (imm < 0) return false;
   if constexpr (std::is_same_v<typename VI::DestType, F32Op>) {
     e.vroundss(i.dest.reg, i.dest.reg, i.src1.reg, uint8_t(imm));
   } else {
