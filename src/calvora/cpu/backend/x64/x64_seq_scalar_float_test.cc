@@ -317,6 +317,16 @@ TEST_P(ScalarFloatTest, ArithmeticAndComparesMatchReference) {
   SweepFloat<double>(harness, T::F64);
 }
 
+// dest (of `type`, in register `reg`) = opcode(sources), appended.
+hir::HIRValue* Append(hir::HIRBuilder& b, HIROpcode opcode, uint16_t flags, T type, int reg,
+                      std::initializer_list<hir::HIRValue*> sources) {
+  hir::HIRValue* dest = InstructionHarness::NewRegisterValue(b, type, reg);
+  hir::HIRInstruction* instr = b.AppendInstruction(opcode, flags, dest);
+  int n = 1;
+  for (hir::HIRValue* source : sources) instr->SetSrc(n++, source);
+  return dest;
+}
+
 // Each fix-up that lies out of line comes back to its own place: a function
 // whose NaN, saturation and NaN-widening pieces all run, and one more that
 // does not, keeps every result.
@@ -328,11 +338,7 @@ TEST_P(ScalarFloatTest, SeveralOutOfLinePiecesInOneFunction) {
       {D(kInf, 0), D(kBig, 1), S(0x7F800001, 2)}, [](hir::HIRBuilder& b, const Values& v) {
         auto op = [&](HIROpcode opcode, uint16_t flags, T type, int reg,
                       std::initializer_list<hir::HIRValue*> sources) {
-          hir::HIRValue* dest = InstructionHarness::NewRegisterValue(b, type, reg);
-          hir::HIRInstruction* instr = b.AppendInstruction(opcode, flags, dest);
-          int n = 1;
-          for (hir::HIRValue* source : sources) instr->SetSrc(n++, source);
-          return dest;
+          return Append(b, opcode, flags, type, reg, sources);
         };
         b.StoreContext(InstructionHarness::kResultOffset + kSlot,
                        op(HIROpcode::Sub, 0, T::F64, 3, {v[0], v[0]}));
@@ -348,6 +354,74 @@ TEST_P(ScalarFloatTest, SeveralOutOfLinePiecesInOneFunction) {
   EXPECT_EQ(slots[0].u64[0], kGuestNaN);
   EXPECT_EQ(slots[1].u32[0], 0x7FFFFFFFu);
   EXPECT_EQ(slots[2].u64[0], 0x7FF0000020000000u);
+}
+
+// The passes do single-precision work done in double in single: the same
+// bits from both forms for every pair of tricky singles (ties, overflow,
+// denormals, NaNs of both kinds), and the store conversion of a widened
+// single and a single operand rounded from its widening change nothing.
+TEST_P(ScalarFloatTest, SinglePrecisionDoneInDoubleMatchesSingle) {
+  InstructionHarness harness(GetParam());
+  ASSERT_TRUE(harness.ready());
+  const uint32_t values[] = {0,          0x80000000, 0x3F800000, 0x3F800001, 0xBFC00000,
+                             0x3EAAAAAB, 0x4B800000, 0x33800000, 0x7F7FFFFF, 0x00800000,
+                             0x00000001, 0x807FFFFF, 0x7F800000, 0xFF800000, 0x7FC00001,
+                             0xFF800002};
+  const TestOperand a = S(0, 0), c = S(0, 1);
+  auto widened = [](hir::HIRBuilder& b, hir::HIRValue* x, int reg) {
+    return Append(b, HIROpcode::Convert, kNearest, T::F64, reg, {x});
+  };
+  struct Form {
+    const char* what;
+    InstructionHarness::Build in_double, in_single;
+  };
+  std::vector<Form> forms;
+  for (HIROpcode opcode : {HIROpcode::Add, HIROpcode::Sub, HIROpcode::Mul, HIROpcode::Div,
+                           HIROpcode::Sqrt}) {
+    const bool unary = opcode == HIROpcode::Sqrt;
+    forms.push_back(
+        {hir::OpcodeDescriptor(opcode)->name,
+         [=](hir::HIRBuilder& b, const Values& v) {
+           hir::HIRValue* x = widened(b, v[0], 2);
+           hir::HIRValue* wide = unary ? Append(b, opcode, 0, T::F64, 4, {x})
+                                       : Append(b, opcode, 0, T::F64, 4, {x, widened(b, v[1], 3)});
+           return Append(b, HIROpcode::Convert, kNearest, T::F32, 5, {wide});
+         },
+         [=](hir::HIRBuilder& b, const Values& v) {
+           return unary ? Append(b, opcode, 0, T::F32, 2, {v[0]})
+                        : Append(b, opcode, 0, T::F32, 2, {v[0], v[1]});
+         }});
+  }
+  forms.push_back({"store conversion",
+                   [=](hir::HIRBuilder& b, const Values& v) {
+                     return Append(b, HIROpcode::Convert, kToZero, T::F32, 3,
+                                   {widened(b, v[0], 2)});
+                   },
+                   [](hir::HIRBuilder&, const Values& v) { return v[0]; }});
+  forms.push_back({"rounded operand of mul_add",
+                   [=](hir::HIRBuilder& b, const Values& v) {
+                     hir::HIRValue* x = Append(b, HIROpcode::Convert, kNearest, T::F32, 3,
+                                               {widened(b, v[0], 2)});
+                     return Append(b, HIROpcode::MulAdd, 0, T::F32, 4, {x, v[1], x});
+                   },
+                   [](hir::HIRBuilder& b, const Values& v) {
+                     return Append(b, HIROpcode::MulAdd, 0, T::F32, 2, {v[0], v[1], v[0]});
+                   }});
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.what);
+    X64Function* in_double = harness.Compile({a, c}, form.in_double);
+    X64Function* in_single = harness.Compile({a, c}, form.in_single);
+    ASSERT_TRUE(in_double && in_single);
+    for (uint32_t x : values) {
+      for (uint32_t y : values) {
+        harness.context().v[0] = Bits(x);
+        harness.context().v[1] = Bits(y);
+        const uint32_t expected = harness.Execute(in_single).u32[0];
+        EXPECT_EQ(harness.Execute(in_double).u32[0], expected)
+            << std::hex << x << " " << y << " single " << expected;
+      }
+    }
+  }
 }
 
 // A rounding mode outside the four fails the function instead of leaving
