@@ -187,7 +187,7 @@ TEST(FaultGuardTest, CaseInHostCodeAtItsLimitIsStoppedOnlyInStoppableCode) {
 // Host code that cannot be left soundly ends the process rather than hang it.
 TEST(FaultGuardDeathTest, CaseStuckInHostCodePastTheGraceEndsTheProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH(
+  EXPECT_EXIT(
       {
         FaultGuard guard;
         guard.set_time_limit(milliseconds(10), milliseconds(10));
@@ -196,7 +196,7 @@ TEST(FaultGuardDeathTest, CaseStuckInHostCodePastTheGraceEndsTheProcess) {
           }
         });
       },
-      "TEST FAILED \\(TIMEOUT\\): the case is stuck in host code");
+      ::testing::ExitedWithCode(1), "TEST FAILED \\(TIMEOUT\\): the case is stuck in host code");
 }
 
 // SIGINT stops a case in stoppable code at once; one in host code runs on
