@@ -126,13 +126,16 @@ bool TestBench::ApplyInputs(const TestCase& test_case) {
         LogPrintf(LogLevel::Error, "Unrecognized register name: %s", name.c_str());
         usable = false;
       }
-    } else if (key == "MEMORY_IN") {
+    } else if (key == "MEMORY_IN" || key == "MEMORY_OUT") {
       uint32_t address;
       std::vector<uint8_t> bytes;
       if (!ParseMemoryText(value, &address, &bytes)) {
         LogPrintf(LogLevel::Error, "Malformed memory text: %s", value.c_str());
-        return false;
+        if (key == "MEMORY_IN") return false;
+        usable = false;
+        continue;
       }
+      if (key == "MEMORY_OUT") continue;
       // Bytes the guest could not store there are no input it can get.
       if (!memory_->IsAccessible(address, uint32_t(bytes.size()), true)) {
         LogPrintf(LogLevel::Error, "MEMORY_IN %s: guest memory there is not writable",

@@ -124,3 +124,14 @@ test_float_as_its_bits:
     fmr f1, f3
     blr
     #_ REGISTER_OUT f1 1.0
+
+# A memory text is checked before the case runs as well: this one would
+# stop at the trap otherwise.
+test_expected_memory_of_an_odd_digit:
+    twi 31, r0, -1
+    blr
+    #_ MEMORY_OUT 10001000 0
+
+test_expected_memory_of_whole_pairs:
+    blr
+    #_ MEMORY_OUT 10001000 00
