@@ -20,6 +20,18 @@
 namespace cvr::cpu::test {
 namespace {
 
+// Whether a host access fault lies at the stack pointer (a push, a call, a
+// frame just made below it): the host stack has run out. Guest calls are
+// host calls, so a guest recursion with no end ends so.
+bool IsHostStackOverflow(uintptr_t address, uint64_t rsp) {
+  constexpr uint64_t kBelow = 4096;        // pushes and the red zone
+  constexpr uint64_t kAbove = 64 * 1024;   // the frame made last
+  return address + kBelow >= rsp && address < rsp + kAbove;
+}
+
+// Index of rsp among the registers the guard records (encoding order).
+constexpr int kRspIndex = 4;
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -293,8 +305,11 @@ void RunGuarded(FaultGuard& guard, const TestSuite& suite, TestBench& bench,
                   GuardedFaultName(fault), static_cast<uint32_t>(address - membase),
                   static_cast<unsigned long long>(guard.last_instruction_address()));
       } else {
+        const bool overflow = fault == GuardedFault::kAccessViolation &&
+                              IsHostStackOverflow(address, guard.last_registers()[kRspIndex]);
         LogPrintf(LogLevel::Error, "    TEST FAILED (%s, address %.16llX, instruction %.16llX)",
-                  GuardedFaultName(fault), static_cast<unsigned long long>(address),
+                  overflow ? "HOST STACK OVERFLOW" : GuardedFaultName(fault),
+                  static_cast<unsigned long long>(address),
                   static_cast<unsigned long long>(guard.last_instruction_address()));
       }
       ++*failed;
