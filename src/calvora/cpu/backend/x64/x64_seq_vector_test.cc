@@ -413,6 +413,13 @@ const std::vector<VectorCase> kNonJavaCases = {
      {V(W(kMinNormal, kDenormal, 0x80000001, 0x01000000), 0),
       V(W(F(0.5f), 0x71800000, F(1), F(0.5f)), 1)},
      W(0, 0, kNegZero, kMinNormal)},
+    // (1 + 2^-23)(1 - 2^-23) 2^-126 rounds up to the smallest normal: tininess is
+    // detected after rounding, as the host's flush-to-zero does (QEMU flushes it).
+    {"mul_add: a result that rounds up to the smallest normal stays",
+     HIROpcode::MulAdd, 0, T::V128, 1,
+     {V(W(0x00800001, 0x80800001, 0x00800000, 0x00800001), 0),
+      V(W(0x3F7FFFFE, 0x3F7FFFFE, 0x3F7FFFFF, 0x3F7FFFFF), 1), V(Splat(0), 2)},
+     W(kMinNormal, 0x80800000, 0, kMinNormal)},
     {"reciprocal of a denormal is an infinity", HIROpcode::Div, 0, T::V128, 3,
      {VC(Splat(F(1))), V(W(kDenormal, kNegDenormal, F(4), 0x00000001), 0)},
      W(F(kInf), kNegInf, F(0.25f), F(kInf))},
