@@ -116,6 +116,12 @@ bool TestBench::ApplyInputs(const TestCase& test_case) {
         LogPrintf(LogLevel::Error, "Malformed memory text: %s", value.c_str());
         return false;
       }
+      // Bytes the guest could not store there are no input it can get.
+      if (!memory_->IsAccessible(address, uint32_t(bytes.size()), true)) {
+        LogPrintf(LogLevel::Error, "MEMORY_IN %s: guest memory there is not writable",
+                  value.c_str());
+        return false;
+      }
       uint8_t* p = memory_->TranslateVirtual(0);
       for (size_t i = 0; i < bytes.size(); ++i) {
         p[static_cast<uint32_t>(address + i)] = bytes[i];
@@ -151,10 +157,15 @@ bool TestBench::CheckOutputs(const TestCase& test_case) {
       const uint8_t* p = memory_->TranslateVirtual(0);
       for (size_t i = 0; i < bytes.size(); ++i) {
         uint32_t at = static_cast<uint32_t>(address + i);
-        if (p[at] == bytes[i]) continue;
+        const bool readable = memory_->IsAccessible(at, 1, false);
+        if (readable && p[at] == bytes[i]) continue;
         LogPrintf(LogLevel::Error, "Memory %s assert failed:\n", address_text.c_str());
         LogPrintf(LogLevel::Error, "  Expected: %.8X %.2X\n", at, bytes[i]);
-        LogPrintf(LogLevel::Error, "    Actual: %.8X %.2X\n", at, p[at]);
+        if (readable) {
+          LogPrintf(LogLevel::Error, "    Actual: %.8X %.2X\n", at, p[at]);
+        } else {
+          LogPrintf(LogLevel::Error, "    Actual: %.8X not readable\n", at);
+        }
         all_match = false;
       }
     }
@@ -214,10 +225,19 @@ void RunGuarded(FaultGuard& guard, const TestSuite& suite, TestBench& bench,
     return;
   }
   if (fault == GuardedFault::kAccessViolation || fault == GuardedFault::kBusError) {
-    LogPrintf(LogLevel::Error, "    TEST FAILED (%s, address %.16llX, instruction %.16llX)",
-              GuardedFaultName(fault),
-              static_cast<unsigned long long>(guard.last_fault_address()),
-              static_cast<unsigned long long>(guard.last_instruction_address()));
+    // An access to the guest's 4 GiB is named by its guest address.
+    const uintptr_t membase =
+        bench.memory() ? reinterpret_cast<uintptr_t>(bench.memory()->virtual_membase()) : 0;
+    const uintptr_t address = guard.last_fault_address();
+    if (membase && address >= membase && address - membase <= 0xFFFFFFFFull) {
+      LogPrintf(LogLevel::Error, "    TEST FAILED (%s, address %.8X, instruction %.16llX)",
+                GuardedFaultName(fault), static_cast<uint32_t>(address - membase),
+                static_cast<unsigned long long>(guard.last_instruction_address()));
+    } else {
+      LogPrintf(LogLevel::Error, "    TEST FAILED (%s, address %.16llX, instruction %.16llX)",
+                GuardedFaultName(fault), static_cast<unsigned long long>(address),
+                static_cast<unsigned long long>(guard.last_instruction_address()));
+    }
     ++*failed;
     return;
   }

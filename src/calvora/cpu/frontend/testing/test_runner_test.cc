@@ -365,5 +365,30 @@ TEST_F(RunTestFilesTest, EntryTakesTheFirstArgumentAsSuiteAndAnswersTheExitCode)
   }
 }
 
+// Memory annotations at guest addresses nothing has committed: an input is
+// a set-up failure, an expected value a failed memory assert, and neither
+// faults the host.
+TEST_F(RunTestFilesTest, MemoryAnnotationsOutsideCommittedMemoryFailTheirCase) {
+  GuestCpu::SetFactoriesForTesting(FakeFactories());
+  WriteSuite("uncommitted",
+             {{"input", kAddOneToR3}, {"output", kAddOneToR3}, {"after", kAddOneToR3}},
+             "test_input:\n"
+             "  #_ MEMORY_IN 50000000 01\n"
+             "test_output:\n"
+             "  #_ MEMORY_OUT 7EFFFFFF 00 00\n"
+             "test_after:\n"
+             "  #_ MEMORY_IN 7FFFFFFF 01\n"
+             "  #_ REGISTER_OUT r3 1\n");
+  EXPECT_FALSE(Run());
+  SCOPED_TRACE(log_);
+  EXPECT_TRUE(Logged("MEMORY_IN 50000000 01: guest memory there is not writable"));
+  EXPECT_TRUE(Logged("Test setup failed"));
+  // Heap 40's last byte is not committed; the stack alias after it is.
+  EXPECT_EQ(Count("Memory 7EFFFFFF assert failed:"), 1u);
+  EXPECT_TRUE(Logged("    Actual: 7EFFFFFF not readable"));
+  EXPECT_TRUE(Logged("Passed: 1"));
+  EXPECT_TRUE(Logged("Failed: 2"));
+}
+
 }  // namespace
 }  // namespace cvr::cpu::test
