@@ -18,7 +18,7 @@ enum class Rule : uint8_t {
   kByType,     // V128 values: non-Java; F32 and F64: IEEE; integers: either
   kByElement,  // V128 lanes typed by the low flags byte: F32 lanes non-Java
   kVector,     // non-Java whatever the types
-  kSelect,     // a float compare of the condition unless it is a V128 mask
+  kSelect,     // F32 and F64: the condition byte is compared as a float
 };
 
 Rule RuleOf(HIROpcode opcode) {
@@ -56,8 +56,6 @@ Rule RuleOf(HIROpcode opcode) {
     case HIROpcode::MulHi:
     case HIROpcode::Neg:  // sign bit
     case HIROpcode::Abs:
-    case HIROpcode::Pow2:  // a host helper, which flushes as the vector unit does
-    case HIROpcode::Log2:
     case HIROpcode::And:
     case HIROpcode::Or:
     case HIROpcode::Xor:
@@ -104,6 +102,8 @@ Rule RuleOf(HIROpcode opcode) {
     case HIROpcode::MulSub:
     case HIROpcode::Sqrt:
     case HIROpcode::RSqrt:
+    case HIROpcode::Pow2:  // host helpers: the vector ones flush for themselves
+    case HIROpcode::Log2:
     case HIROpcode::Round:
       return Rule::kByType;
     case HIROpcode::VectorCompareEq:
@@ -146,12 +146,9 @@ FloatModeNeed FloatModeNeedOf(const hir::HIRInstruction* instr) {
       return static_cast<HIRTypeCode>(instr->flags & 0xFF) == HIRTypeCode::F32
                  ? FloatModeNeed::kNonJava
                  : FloatModeNeed::kEither;
-    case Rule::kSelect: {
-      const hir::HIRValue* condition = SlotValue(instr, 1);
-      const bool integer = instr->dest && hir::IsIntegerType(instr->dest->type);
-      const bool mask = condition && condition->type == HIRTypeCode::V128;
-      return integer || mask ? FloatModeNeed::kEither : FloatModeNeed::kIeee;
-    }
+    case Rule::kSelect:
+      return instr->dest && hir::IsFloatType(instr->dest->type) ? FloatModeNeed::kIeee
+                                                               : FloatModeNeed::kEither;
     case Rule::kByType:
       break;
   }

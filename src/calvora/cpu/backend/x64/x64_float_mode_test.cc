@@ -91,6 +91,24 @@ TEST_P(FloatModeTest, BlocksStartInIeeeModeOnEveryPath) {
   }
 }
 
+// The select of a float by a condition byte compares the byte as the bit
+// pattern of a float: a denormal, which must not count as zero there.
+TEST_P(FloatModeTest, FloatSelectAfterVectorCodeSeesItsConditionByte) {
+  InstructionHarness harness(GetParam());
+  ASSERT_TRUE(harness.ready());
+  auto result = harness.Run(
+      {V(W(kDenormal, 0, 0, 0), 0), Reg(T::F32, 0x3F800000, 1), Reg(T::F32, 0x40000000, 2),
+       Reg(T::I8, 1, 0)},
+      [&](HIRBuilder& b, const Values& s) {
+        HIRValue* sum = Append(b, HIROpcode::VectorAdd, kF32Lanes, T::V128, 3, {s[0], s[0]});
+        b.StoreContext(kVectorResultOffset, sum);
+        return Append(b, HIROpcode::Select, 0, T::F32, 4, {s[3], s[1], s[2]});
+      });
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->u32[0], 0x3F800000u);
+  EXPECT_EQ(harness.context().v[4].u32[0], 0u);
+}
+
 uint32_t device_mxcsr = 0;
 __attribute__((ms_abi)) uint32_t ReadMxcsr(GuestContext*, void*, uint32_t) {
   device_mxcsr = _mm_getcsr();
