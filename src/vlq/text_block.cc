@@ -104,8 +104,13 @@ void TextBlock::SetText(const char* bytes, size_t length) {
 }
 
 size_t TextBlock::InsertText(size_t offset, const char* bytes, size_t length, bool spread_lines) {
-  view->LockScrollBars();
   bool multiline = view->HasFlag(kTextMultiline);
+  // Behind a block's closing line break is the start of the next line:
+  // bytes put there would cut a paragraph in two.
+  if (length > 0 && multiline && offset > 0 && offset >= text.size() && IsLineBreakByte(text.back())) {
+    return NextOrNew()->InsertText(0, bytes, length, spread_lines);
+  }
+  view->LockScrollBars();
   size_t first_line = length;
   for (size_t i = 0; i < length; ++i) {
     if (!IsLineBreakByte(bytes[i])) continue;
@@ -116,23 +121,39 @@ size_t TextBlock::InsertText(size_t offset, const char* bytes, size_t length, bo
     }
     break;
   }
-  text.insert(std::min(offset, text.size()), bytes, first_line);
+  offset = std::min(offset, text.size());
+  text.insert(offset, bytes, first_line);
   SplitAtBreak();
   Layout(true, true);
   size_t inserted = first_line;
   if (spread_lines && multiline) {
-    for (TextBlock* block = this; inserted < length;) {
-      TextBlock* next = block->Next();
-      if (!next) {
-        next = new TextBlock(view);
-        view->blocks.AddLast(next);
+    // Each further line goes right behind the last one inserted, which a
+    // split may have moved into a block of its own.
+    TextBlock* block = this;
+    size_t at = offset + inserted;
+    while (inserted < length) {
+      while (at >= block->Length() && block->Next()) {
+        at -= block->Length();
+        block = block->Next();
       }
-      inserted += next->InsertText(0, bytes + inserted, length - inserted, false);
-      block = next;
+      if (at >= block->Length()) {
+        block = block->NextOrNew();
+        at = 0;
+      }
+      size_t n = block->InsertText(at, bytes + inserted, length - inserted, false);
+      inserted += n;
+      at += n;
     }
   }
   if (view->UnlockScrollBars() && view->listener_) view->listener_->UpdateScrollBars();
   return inserted;
+}
+
+TextBlock* TextBlock::NextOrNew() {
+  if (TextBlock* next = Next()) return next;
+  auto* block = new TextBlock(view);
+  view->blocks.AddLast(block);
+  return block;
 }
 
 void TextBlock::SplitAtBreak() {
@@ -264,16 +285,18 @@ void TextBlock::Layout(bool rebuild_fragments, bool propagate_height) {
   InvalidateRow();
 }
 
+void TextBlock::RestackFollowing() {
+  for (TextBlock* b = Next(); b; b = b->Next()) {
+    b->ypos = b->Prev()->ypos + b->Prev()->height;
+    b->InvalidateRow();
+  }
+}
+
 void TextBlock::SetSize(int32_t old_line_width_max, int32_t new_line_width_max, int32_t new_height,
                         bool propagate_height) {
   bool changed = height != new_height;
   height = new_height;
-  if (changed && propagate_height) {
-    for (TextBlock* b = Next(); b; b = b->Next()) {
-      b->ypos = b->Prev()->ypos + b->Prev()->height;
-      b->InvalidateRow();
-    }
-  }
+  if (changed && propagate_height) RestackFollowing();
   if (!view->HasFlag(kTextMultiline) && !view->HasFlag(kTextWrapping)) {
     view->content_width_ = new_line_width_max;
   } else {

@@ -258,6 +258,8 @@ void Selection::RemoveContent() {
       view->blocks.Remove(between);
       delete between;
     }
+    // The blocks below the removed ones move up, whatever heights change.
+    first->RestackFollowing();
     removed.append(last->text, 0, stop.offset);
     if (!undo.applying) undo.Commit(view, global, removed.size(), removed.data(), false);
     last->text.erase(0, stop.offset);

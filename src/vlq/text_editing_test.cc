@@ -185,6 +185,10 @@ TEST_F(TextPasteTest, PastesLines) {
       // A pasted line break goes to the start of the next line.
       {kTextMultiline, "abcd", 2, "X\n", "abX\ncd", 4, 2},
       {0, "ab", 2, "X\nY\nZ", "abX", 3, 1},
+      // Behind the last block's break, and between CR and LF: each line
+      // follows the one before it, whatever blocks the first split off.
+      {kTextMultiline, "ab\r\n", 4, "X\nY", "ab\r\nX\nY", 7, 3},
+      {kTextMultiline, "ab\r\ncd", 3, "X\nY", "ab\rX\nY\ncd", 6, 4},
       {kTextMultiline, "ab", 1, std::string("X\0Y\nZ", 5), "aXb", 2, 1},
   };
   for (const Case& c : cases) {
@@ -199,6 +203,20 @@ TEST_F(TextPasteTest, PastesLines) {
     EXPECT_EQ(CountBlocks(), c.blocks) << c.clip;
     EXPECT_EQ(listener.text_changes, changes + 1) << c.clip;
   }
+}
+
+// An empty paste is no edit: undoing "it" must not leave the caret behind a
+// block's line break, where typing would cut a paragraph in two.
+TEST_F(TextPasteTest, EmptyPasteRecordsNothing) {
+  Make(kTextMultiline, "ab\r\ncd");
+  view->caret.PlaceAtGlobalOffset(4, true);
+  ASSERT_TRUE(util::Clipboard::SetText(""));
+  view->PasteClipboard();
+  EXPECT_TRUE(view->undo.undos.empty());
+  view->undo.Undo(view.get());
+  view->HandleKeyDown('X', SpecialKey::None, kModifierNone);
+  EXPECT_EQ(view->GetText(), "ab\r\nXcd");
+  EXPECT_EQ(CountBlocks(), 2);
 }
 
 TEST_F(TextPasteTest, CopyTakesTheSelectionUnlessPassword) {
@@ -247,6 +265,16 @@ TEST_F(TextViewTest, PointerSelection) {
     EXPECT_EQ(view->GetSelectState(), 0);
   }
   EXPECT_FALSE(view->HandlePointerMove(50, 5));
+}
+
+TEST_F(TextViewTest, RemovalAcrossBlocksMovesTheRestUp) {
+  Make(kTextMultiline, "ab\ncd\nef\ngh");
+  view->selection.SelectRange(1, 7);
+  view->selection.RemoveContent();
+  EXPECT_EQ(view->GetText(), "af\ngh");
+  ASSERT_EQ(CountBlocks(), 2);
+  EXPECT_EQ(view->GetLastBlock()->ypos, kLine);
+  EXPECT_EQ(view->GetContentHeight(), 2 * kLine);
 }
 
 TEST_F(TextViewTest, SelectRangeNormalizes) {

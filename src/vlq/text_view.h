@@ -113,9 +113,13 @@ class TextBlock : public util::IntrusiveListEntryOf<TextBlock> {
   size_t InsertText(size_t offset, const char* bytes, size_t length, bool spread_lines);
   void SplitAtBreak();
   void MergeWithNext();
+  // The block after this one, appended empty when this is the last.
+  TextBlock* NextOrNew();
   void Layout(bool rebuild_fragments, bool propagate_height);
   void SetSize(int32_t old_line_width_max, int32_t new_line_width_max, int32_t new_height, bool propagate_height);
   void InvalidateRow();
+  // Every later block takes its place below the one before it.
+  void RestackFollowing();
 
   int MeasureString(FontFace* face, const char* bytes, size_t length) const;
   int GetFirstLineIndent(FontFace* face, size_t byte_count) const;
@@ -200,7 +204,7 @@ struct UndoEvent {
 
 class UndoStack {
  public:
-  // Null when nothing is recorded (while applying or read-only).
+  // Null when nothing is recorded (while applying, read-only, or an empty edit).
   UndoEvent* Commit(TextView* view, size_t global_offset, size_t length, const char* text, bool insert);
   void Undo(TextView* view);
   void Redo(TextView* view);

@@ -12,7 +12,8 @@ bool HasAny(const std::string& text, const char* bytes) { return text.find_first
 }  // namespace
 
 UndoEvent* UndoStack::Commit(TextView* view, size_t global_offset, size_t length, const char* text, bool insert) {
-  if (applying || view->HasFlag(kTextReadOnly)) return nullptr;
+  // An empty edit changes nothing: undoing it would only move the caret.
+  if (applying || view->HasFlag(kTextReadOnly) || length == 0) return nullptr;
   redos.clear();
   // Typing collects a word and the spaces after it into one event.
   if (insert && !undos.empty() && length >= 1 && length <= 4 && utf8::CountCharacters(text, length) == 1) {
@@ -56,7 +57,9 @@ void UndoStack::Apply(TextView* view, UndoEvent* event, bool reverse) {
     selection.Invalidate();
     selection.RemoveContent();
   } else {
-    caret.PlaceAtGlobalOffset(event->offset, true);
+    // Unsnapped, so the bytes go back exactly where they were; insertion
+    // itself keeps them out of a line break's back.
+    caret.PlaceAtGlobalOffset(event->offset, false);
     view->InsertText(event->text.data(), int64_t(event->text.size()));
     if (event->text.size() > 1) selection.SelectRange(event->offset, event->offset + event->text.size());
   }
