@@ -7,6 +7,14 @@
 
 namespace vlq::text {
 
+namespace {
+
+// The code point a byte of the glyph string that starts no character
+// stands for; its strip column is kept under it.
+constexpr uint32_t kUnreadableGlyph = 0xFFFF;
+
+}  // namespace
+
 void RegisterBitmapFontRenderer() {
   if (FontManager* manager = GetFontManager()) manager->AddRenderer(std::make_unique<QZBFRenderer>());
 }
@@ -57,7 +65,7 @@ bool QZBFRenderer::FindGlyphs() {
     const char* start = cursor;
     uint32_t code_point = utf8::Decode(cursor, end);
     if (cursor == start) {
-      code_point = utf8::kInvalid;
+      code_point = kUnreadableGlyph;
       ++cursor;
     }
     GlyphStripSpan span;

@@ -15,7 +15,7 @@ uint32_t Decode(const char*& cursor, const char* end) {
     ++cursor;
     return lead;
   }
-  if (IsContinuation(lead)) return kInvalid;
+  if (IsContinuation(lead) || lead > 0xF4) return kInvalid;
   int extra;
   uint32_t value, minimum;
   if ((lead & 0xE0) == 0xC0) {
@@ -29,7 +29,7 @@ uint32_t Decode(const char*& cursor, const char* end) {
     if (p + i >= stop || !IsContinuation(p[i])) return kInvalid;
     value = value << 6 | (p[i] & 0x3F);
   }
-  if (value < minimum) return kInvalid;
+  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return kInvalid;
   cursor += 1 + extra;
   return value;
 }
@@ -37,7 +37,8 @@ uint32_t Decode(const char*& cursor, const char* end) {
 uint32_t DecodeAt(const char* text, size_t& index, size_t length) {
   const char* cursor = text + index;
   uint32_t code_point = Decode(cursor, text + length);
-  if (code_point == kInvalid) ++index;
+  // Only the cursor tells bytes that are no UTF-8 from a written U+FFFD.
+  if (cursor == text + index && index < length) ++index;
   else index = size_t(cursor - text);
   return code_point;
 }
@@ -53,7 +54,7 @@ int Encode(uint32_t code_point, char* out) {
     o[1] = uint8_t(0x80 | (code_point & 0x3F));
     return 2;
   }
-  if (code_point > 0x10FFFF) code_point = kInvalid;
+  if (code_point > 0x10FFFF) code_point = 0xFFFF;
   if (code_point < 0x10000) {
     o[0] = uint8_t(0xE0 | code_point >> 12);
     o[1] = uint8_t(0x80 | (code_point >> 6 & 0x3F));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace vlq::utf8 {
@@ -20,7 +22,18 @@ TEST(Utf8Test, Decode) {
       {"\xC3\xA9", 0xE9, 2},
       {"\xE0\xA0\x80", 0x800, 3},
       {"\xF0\x9F\x98\x80", 0x1F600, 4},
-      {"\xF4\x90\x80\x80", 0x110000, 4},  // No upper bound check.
+      {"\xF4\x8F\xBF\xBF", 0x10FFFF, 4},
+      {"\xED\x9F\xBF", 0xD7FF, 3},
+      {"\xEE\x80\x80", 0xE000, 3},
+      {"\xEF\xBF\xBF", 0xFFFF, 3},        // Written, not a failure.
+      {"\xEF\xBF\xBD", 0xFFFD, 3},
+      {"\xF4\x90\x80\x80", kInvalid, 0},  // Past U+10FFFF.
+      {"\xF5\x80\x80\x80", kInvalid, 0},  // Lead bytes of no UTF-8.
+      {"\xFC\x80\x80\x80", kInvalid, 0},
+      {"\xFF", kInvalid, 0},
+      {"\xED\xA0\x80", kInvalid, 0},      // Surrogates.
+      {"\xED\xBF\xBF", kInvalid, 0},
+      {"\xC1\xBF", kInvalid, 0},          // Overlong.
       {"\xC0\x80", kInvalid, 0},          // Overlong NUL.
       {"\xE0\x80\x80", kInvalid, 0},      // Overlong.
       {"\xF0\x8F\xBF\xBF", kInvalid, 0},  // Overlong.
@@ -33,6 +46,44 @@ TEST(Utf8Test, Decode) {
     const char* cursor = c.bytes.data();
     EXPECT_EQ(Decode(cursor, c.bytes.data() + c.bytes.size()), c.code_point) << testing::PrintToString(c.bytes);
     EXPECT_EQ(size_t(cursor - c.bytes.data()), c.advance) << testing::PrintToString(c.bytes);
+  }
+}
+
+// Exactly the shortest forms of scalar values decode: every scalar value
+// comes back from its encoding, and whatever decodes is the encoding of what
+// it gave. Every two-byte sequence is tried, every three-byte one with a
+// three-byte lead, and four-byte ones over every lead and second byte.
+TEST(Utf8Test, OnlyShortestFormsOfScalarValuesDecode) {
+  for (uint32_t c = 0; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    char bytes[4];
+    int count = Encode(c, bytes);
+    const char* cursor = bytes;
+    ASSERT_EQ(Decode(cursor, bytes + count), c);
+    ASSERT_EQ(cursor, bytes + count) << std::hex << c;
+  }
+  auto check = [](std::initializer_list<unsigned char> sequence) {
+    char bytes[4];
+    size_t size = 0;
+    for (unsigned char byte : sequence) bytes[size++] = char(byte);
+    const char* cursor = bytes;
+    uint32_t c = Decode(cursor, bytes + size);
+    size_t used = size_t(cursor - bytes);
+    if (used == 0) return c == kInvalid;
+    char canonical[4];
+    bool scalar = c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+    return scalar && size_t(Encode(c, canonical)) == used && memcmp(canonical, bytes, used) == 0;
+  };
+  for (unsigned a = 0x80; a < 0x100; ++a) {
+    for (unsigned b = 0; b < 0x100; ++b) {
+      ASSERT_TRUE(check({uint8_t(a), uint8_t(b)})) << std::hex << a << " " << b;
+      for (unsigned c = 0; c < 0x100 && a >= 0xE0 && a < 0xF0; ++c) {
+        ASSERT_TRUE(check({uint8_t(a), uint8_t(b), uint8_t(c)})) << std::hex << a << " " << b << " " << c;
+      }
+      for (uint8_t tail : {0x80, 0xBF}) {
+        ASSERT_TRUE(check({uint8_t(a), uint8_t(b), tail, tail})) << std::hex << a << " " << b << " " << tail;
+      }
+    }
   }
 }
 
@@ -68,6 +119,9 @@ TEST(Utf8Test, WalkingMalformedText) {
   EXPECT_EQ(CountCharacters(text.data(), text.size()), 5u);
   EXPECT_EQ(CountCharacters(text.data(), 0), 0u);
   EXPECT_EQ(CountCharacters("ab\0cd", 5), 2u);
+  // U+FFFF and U+FFFD are characters; a lead byte of no UTF-8 is one byte.
+  EXPECT_EQ(CountCharacters("\xEF\xBF\xBF\xEF\xBF\xBD", 6), 2u);
+  EXPECT_EQ(CountCharacters("\xFC\x80\x80\x80", 4), 4u);
 
   index = 0;
   MoveToNextCharacter(text.data(), index, text.size());
