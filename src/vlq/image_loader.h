@@ -18,10 +18,16 @@ class ImageLoader {
 
 class StbiImageLoader : public ImageLoader {
  public:
+  // The largest image decoded: wider, higher or larger ones are refused
+  // from their header, before anything is decoded or allocated.
+  static constexpr int kMaxSide = 16384;
+  static constexpr int64_t kMaxPixels = int64_t(64) << 20;
+
   // Reads the file through the file systems and decodes it; null when it is
-  // missing or cannot be decoded.
+  // missing, cannot be decoded or is too large (with an error logged).
   static std::unique_ptr<ImageLoader> CreateFromFile(const std::string& file);
-  static std::unique_ptr<ImageLoader> CreateFromMemory(const uint8_t* bytes, size_t size);
+  // The name is the file's, for the log.
+  static std::unique_ptr<ImageLoader> CreateFromMemory(const uint8_t* bytes, size_t size, const std::string& name);
   ~StbiImageLoader() override;
 
   int Width() override { return width_; }
