@@ -137,6 +137,11 @@ bool FontFace::RenderGlyph(FontGlyph* glyph) {
     return cache_->CreateImage(glyph, bitmap.width, bitmap.height, bitmap.stride, bitmap.pixels) != nullptr;
   }
   if (!bitmap.alpha) return false;
+  // The offsets come fresh from the back end, so a glyph rendered again
+  // after eviction moves by the blur only once.
+  GlyphMetrics metrics;
+  renderer_->GetGlyphMetrics(&metrics, glyph->key.code_point);
+  if (effect_.Apply(&bitmap, &metrics)) glyph->metrics = metrics;
   scratch_.resize(size_t(bitmap.width) * size_t(bitmap.height));
   for (int y = 0; y < bitmap.height; ++y) {
     for (int x = 0; x < bitmap.width; ++x) {

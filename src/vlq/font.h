@@ -9,6 +9,7 @@
 
 #include "vlq/bitmap_atlas.h"
 #include "vlq/color.h"
+#include "vlq/font_effect.h"
 #include "vlq/intrusive_list.h"
 #include "vlq/name_id.h"
 #include "vlq/renderer.h"
@@ -138,6 +139,9 @@ class FontFace {
   int GetHeight() const { return height_; }
   const FontSpec& GetFontSpec() const { return spec_; }
   bool IsTestFace() const { return !renderer_; }
+  // What rendering does to the back end's 8-bit glyphs; set before the
+  // face draws, since glyphs already cached keep their pixels.
+  FontEffect& effect() { return effect_; }
 
  private:
   bool RenderGlyph(FontGlyph* glyph);
@@ -149,6 +153,7 @@ class FontFace {
   int ascent_ = 0;
   int descent_ = 0;
   int height_ = 0;
+  FontEffect effect_;
   std::vector<uint32_t> scratch_;
   FontFace* shadow_ = nullptr;
   int shadow_dx_ = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "vlq/testing/memory_file_system.h"
 #include "vlq/testing/png.h"
 #include "vlq/testing/recording_renderer.h"
+#include "vlq/utf8.h"
 
 namespace vlq::text {
 namespace {
@@ -41,6 +43,27 @@ class SquareFontRenderer : public FontRenderer {
   std::vector<uint32_t> pixels_;
 };
 
+// One 8-bit glyph for every code point: 3 x 2 pixels in rows of 4 bytes.
+class AlphaFontRenderer : public FontRenderer {
+ public:
+  static constexpr uint8_t kAlpha[] = {255, 255, 0, 9, 0, 128, 255, 9};
+
+  std::unique_ptr<FontFace> CreateFace(FontManager* manager, const std::string& file,
+                                       const FontSpec& font_spec) override {
+    if (file != "alpha") return nullptr;
+    return std::make_unique<FontFace>(&manager->glyph_cache(), std::make_unique<AlphaFontRenderer>(), font_spec);
+  }
+  bool RenderGlyph(GlyphBitmap* out, uint32_t) override {
+    out->alpha = kAlpha;
+    out->width = 3;
+    out->height = 2;
+    out->stride = 4;
+    return true;
+  }
+  void GetGlyphMetrics(GlyphMetrics* out, uint32_t) override { *out = {5, 1, -2}; }
+  FaceMetrics GetFaceMetrics() override { return {8, 2, 10}; }
+};
+
 class FontTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -48,6 +71,8 @@ class FontTest : public ::testing::Test {
     manager = std::make_unique<FontManager>();
     manager->AddRenderer(std::make_unique<SquareFontRenderer>(0, &renders));
     manager->AddFont("square", "Square");
+    manager->AddRenderer(std::make_unique<AlphaFontRenderer>());
+    manager->AddFont("alpha", "Alpha");
     renderer.BeginPaint(1000, 1000);
   }
   void TearDown() override {
@@ -127,6 +152,79 @@ TEST_F(FontTest, GlyphLargerThanThePageIsNotDrawn) {
   renderer.EndPaint();
   EXPECT_TRUE(renderer.batches.empty());
   EXPECT_EQ(face->GetStringWidth("xx"), 1202);
+}
+
+// The blur of a rendered glyph, against the same convolution worked out
+// here in doubles: the glyph grows by the radius on every side, moves up and
+// left by it, and keeps its ink; without a radius it stays as rendered.
+TEST_F(FontTest, BlurSpreadsRenderedGlyphs) {
+  for (int radius : {0, 1, 2}) {
+    FontFace* face = manager->LoadFace(FontSpec(NameId("Alpha"), 10 + radius));
+    ASSERT_NE(face, nullptr);
+    face->effect().SetBlurRadius(radius);
+    renderer.batches.clear();
+    face->DrawString(20, 30, Color(1, 2, 3), "x");
+    renderer.EndPaint();
+    renderer.BeginPaint(1000, 1000);
+    FontGlyph* glyph = face->GetGlyph('x', false);
+    ASSERT_TRUE(glyph && glyph->image) << radius;
+    const int w = 3 + 2 * radius, h = 2 + 2 * radius;
+    ASSERT_EQ(glyph->image->width(), w);
+    ASSERT_EQ(glyph->image->height(), h);
+    ASSERT_EQ(renderer.batches.size(), 1u);
+    float left = 1e9f, top = 1e9f;
+    for (const graphics::Vertex& v : renderer.batches[0].vertices) {
+      left = std::min(left, v.x);
+      top = std::min(top, v.y);
+    }
+    EXPECT_EQ(left, float(20 + 1 - radius)) << radius;
+    EXPECT_EQ(top, float(30 + 8 - 2 - radius)) << radius;
+
+    std::vector<double> weights(size_t(2 * radius + 1), 1.0);
+    if (radius) weights.assign(face->effect().weights().begin(), face->effect().weights().end());
+    auto source = [](int x, int y) {
+      return x < 0 || x >= 3 || y < 0 || y >= 2 ? 0.0 : double(AlphaFontRenderer::kAlpha[y * 4 + x]);
+    };
+    const graphics::BitmapAtlasPage* page = glyph->image->page();
+    double ink = 0, weight_sum = 0;
+    for (double weight : weights) weight_sum += weight;
+    EXPECT_NEAR(weight_sum, 1.0, 1e-6);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        double expected = 0;
+        for (int ky = 0; ky < int(weights.size()); ++ky)
+          for (int kx = 0; kx < int(weights.size()); ++kx)
+            expected += weights[size_t(ky)] * weights[size_t(kx)] * source(x - 2 * radius + kx, y - 2 * radius + ky);
+        uint32_t pixel = page->pixels()[size_t(glyph->image->y() + y) * size_t(page->width()) +
+                                        size_t(glyph->image->x() + x)];
+        EXPECT_EQ(pixel & 0x00FFFFFF, 0x00FFFFFFu);
+        EXPECT_NEAR(double(pixel >> 24), expected, 0.5 + 1e-3) << radius << " at " << x << "," << y;
+        ink += double(pixel >> 24);
+      }
+    }
+    EXPECT_NEAR(ink, 255 + 255 + 128 + 255, double(w * h) / 2) << radius;
+  }
+}
+
+// A blurred glyph evicted from the cache and drawn again moves by the
+// radius once, not once per rendering.
+TEST_F(FontTest, BlurMovesAGlyphRenderedAgainOnlyOnce) {
+  FontFace* face = manager->LoadFace(FontSpec(NameId("Alpha"), 10));
+  ASSERT_NE(face, nullptr);
+  face->effect().SetBlurRadius(2);
+  // Glyphs of 7 x 6: 7000 of them are more than the page holds.
+  std::string text;
+  for (uint32_t c = 0x100; c < 0x100 + 7000; ++c) {
+    char bytes[4];
+    text.append(bytes, size_t(utf8::Encode(c, bytes)));
+  }
+  face->DrawString(0, 0, Color(1, 1, 1), text.c_str());
+  ASSERT_EQ(face->GetGlyph(0x100, false)->image, nullptr);
+  face->DrawString(0, 0, Color(1, 1, 1), "\xC4\x80");  // U+0100 again.
+  FontGlyph* glyph = face->GetGlyph(0x100, false);
+  ASSERT_NE(glyph->image, nullptr);
+  EXPECT_EQ(glyph->metrics.x_offset, 1 - 2);
+  EXPECT_EQ(glyph->metrics.y_offset, -2 - 2);
 }
 
 // A strip of 16 x 4: ink in columns 0-2, 4-5, 7-9, 11 and 13-15 (the last
