@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "vlq/byte_buffer.h"
-#include "vlq/file_system.h"
+#include "vlq/io/file_system.h"
 #include "vlq/language.h"
-#include "vlq/number_text.h"
-#include "vlq/string_util.h"
+#include "vlq/util/byte_buffer.h"
+#include "vlq/util/number_text.h"
+#include "vlq/util/string_util.h"
 
 namespace vlq::parsing {
 

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <string>
 
-#include "vlq/intrusive_list.h"
 #include "vlq/node_budget.h"
 #include "vlq/text_parser.h"
+#include "vlq/util/intrusive_list.h"
 #include "vlq/value.h"
 
 namespace vlq::parsing {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "vlq/file_system.h"
+#include "vlq/io/file_system.h"
 #include "vlq/language.h"
 #include "vlq/testing/memory_file_system.h"
 #include "vlq/testing/parse_node_dump.h"

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "vlq/byte_buffer.h"
 #include "vlq/node_budget.h"
-#include "vlq/number_text.h"
 #include "vlq/parse_node.h"
 #include "vlq/screen_metrics.h"
+#include "vlq/util/byte_buffer.h"
+#include "vlq/util/number_text.h"
 
 namespace vlq {
 

@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "vlq/file_system.h"
+#include "vlq/io/file_system.h"
 #include "vlq/testing/memory_file_system.h"
 #include "vlq/testing/png.h"
 #include "vlq/testing/recording_renderer.h"
