@@ -290,6 +290,9 @@ FloatMode X64Emitter::EnterIeeeMode() {
 
 void X64Emitter::EmitResolveCall() {
   const FloatMode outer = EnterIeeeMode();
+  // The address stays in ebx (kept by the call) for the failure stub's
+  // reader, as it is on the late-binding path.
+  mov(ebx, edx);
   mov(rax, reinterpret_cast<uint64_t>(&HostResolveFunction));
   call(rax);
   EmitReloadContext();
