@@ -27,7 +27,8 @@ HIRValue* EffectiveAddress(PPCHIRBuilder& f, uint32_t code, Addr addr) {
     case Addr::DispDS: return DisplacedEA(f, ra, fields::DS(code));
     case Addr::Upd: return UpdateEA(f, ra, fields::SIMM(code));
     case Addr::UpdDS: return UpdateEA(f, ra, fields::DS(code));
-    case Addr::UpdIdx: return f.Add(LoadGPR(f, ra), LoadGPR(f, fields::RB(code)));
+    case Addr::UpdIdx:
+      return EffectiveAddress32(f, f.Add(LoadGPR(f, ra), LoadGPR(f, fields::RB(code))));
   }
   return nullptr;
 }
