@@ -199,7 +199,7 @@ set(CALVORA_PPC_RUN_SUITES
     gen_branch gen_cr_logic gen_fp_arith gen_fp_convert gen_fp_load_store gen_int_add
     gen_int_cmp gen_int_div gen_int_logic gen_int_mul gen_int_rotate gen_int_shift
     gen_load_store gen_vmx_int gen_vmx_perm gen_vmx_load_store gen_vmx_fp
-    gen_vmx128 gen_constant_inputs
+    gen_vmx128 gen_constant_inputs gen_atomic
     vmx_load_store vmx_left_right vmx_perm vmx_int vmx_fp estimates vmx128 vmx_extended)
 if(BUILD_TESTING)
   foreach(_suite IN LISTS CALVORA_PPC_RUN_SUITES)
