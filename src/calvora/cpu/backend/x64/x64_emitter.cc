@@ -261,6 +261,9 @@ void X64Emitter::MarkSourceOffset(const hir::HIRInstruction* instr) {
 }
 
 void X64Emitter::EmitResolveCall() {
+  // The address stays in ebx (kept by the call) for the failure stub's
+  // reader, as it is on the late-binding path.
+  mov(ebx, edx);
   mov(rax, reinterpret_cast<uint64_t>(&HostResolveFunction));
   call(rax);
   EmitReloadContext();

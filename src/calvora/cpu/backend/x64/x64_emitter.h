@@ -167,7 +167,7 @@ class X64Emitter : public Xbyak::CodeGenerator {
 
  private:
   bool InIndirectionTable(uint32_t guest_address) const;
-  // HostResolveFunction(context, edx) into rax.
+  // HostResolveFunction(context, edx) into rax; ebx keeps edx.
   void EmitResolveCall();
   // The code of a guest address into rax: read from its slot (rbx keeps the
   // address for LateBindThunk), or resolved.
