@@ -51,7 +51,8 @@ bool PPCTranslationService::DefineGlobalLockBuiltins() {
   leave_global_lock_ = cpu_->AddBuiltin("LeaveGlobalLock", &LeaveGlobalLock, global_lock, count);
   for (uintptr_t width : {4, 8}) {
     auto* arg = reinterpret_cast<void*>(width);
-    load_and_reserve_[width == 8] = cpu_->AddBuiltin("LoadAndReserve", &LoadAndReserve, arg, nullptr);
+    load_and_reserve_[width == 8] =
+        cpu_->AddBuiltin("LoadAndReserve", &LoadAndReserve, arg, nullptr);
     store_conditional_[width == 8] =
         cpu_->AddBuiltin("StoreConditional", &StoreConditional, arg, nullptr);
   }

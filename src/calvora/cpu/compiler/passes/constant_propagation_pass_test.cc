@@ -318,15 +318,18 @@ TEST(ConstantPropagationAgreementTest, TruthTestsFoldAsTheBuilderFoldsThem) {
   for (const TruthCase& c : kTruthCases) {
     for (bool is_true : {true, false}) {
       SCOPED_TRACE(std::string(c.what) + (is_true ? " is_true" : " is_false"));
-      auto test = [&](HIRBuilder& b, HIRValue* v) { return is_true ? b.IsTrue(v) : b.IsFalse(v); };
+      auto test = [&](HIRBuilder& b, HIRValue* v) {
+        return is_true ? b.IsTrue(v) : b.IsFalse(v);
+      };
       const uint8_t expected = c.truth == is_true ? 1 : 0;
       HIRBuilder direct;
       const HIRValue* by_builder = test(direct, Constant(direct, c.type, c.low, c.high));
       ASSERT_TRUE(by_builder->IsConstant());
       EXPECT_EQ(by_builder->constant.u8, expected);
       HIRBuilder late;
-      const HIRValue* by_pass = FoldedResult(
-          late, [&](HIRBuilder& b) { return test(b, Hidden(b, Constant(b, c.type, c.low, c.high))); });
+      const HIRValue* by_pass = FoldedResult(late, [&](HIRBuilder& b) {
+        return test(b, Hidden(b, Constant(b, c.type, c.low, c.high)));
+      });
       ASSERT_TRUE(by_pass && by_pass->IsConstant());
       EXPECT_EQ(by_pass->type, HIRTypeCode::I8);
       EXPECT_EQ(by_pass->constant.u8, expected);
@@ -346,14 +349,16 @@ TEST(ConstantPropagationAgreementTest, VectorSelectFoldsByTheMasksBits) {
   } cases[] = {
       {"no bit set", 0, kA},
       {"every bit set", ~0ull, kB},
-      {"mixed", 0xFFFF0000FFFF0000ull, (kA & 0x0000FFFF0000FFFFull) | (kB & 0xFFFF0000FFFF0000ull)},
+      {"mixed", 0xFFFF0000FFFF0000ull,
+       (kA & 0x0000FFFF0000FFFFull) | (kB & 0xFFFF0000FFFF0000ull)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     HIRBuilder b;
     const HIRValue* result = FoldedResult(b, [&](HIRBuilder& f) {
       return f.Select(Hidden(f, Constant(f, HIRTypeCode::V128, c.mask, c.mask)),
-                      Constant(f, HIRTypeCode::V128, kA, kA), Constant(f, HIRTypeCode::V128, kB, kB));
+                      Constant(f, HIRTypeCode::V128, kA, kA),
+                      Constant(f, HIRTypeCode::V128, kB, kB));
     });
     ASSERT_TRUE(result && result->IsConstant());
     EXPECT_EQ(result->type, HIRTypeCode::V128);

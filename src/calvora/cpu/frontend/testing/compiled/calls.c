@@ -132,7 +132,8 @@ static NOINLINE uint32_t op_shr_signed(uint32_t x, uint32_t y) {
 }
 static NOINLINE uint32_t op_mix(uint32_t x, uint32_t y) { return op_rotl(x ^ y, 7) + 0x9E3779B9u; }
 
-static BinaryOp const kOps[8] = {op_add, op_sub, op_xor, op_mul, op_rotl, op_max, op_shr_signed, op_mix};
+static BinaryOp const kOps[8] = {op_add,  op_sub, op_xor,        op_mul,
+                                 op_rotl, op_max, op_shr_signed, op_mix};
 
 // a: the operations (low three bits choose one, the rest is the operand);
 // b[0]: their number, b[1]: the start value.
