@@ -570,6 +570,14 @@ class X11MenuTest : public X11WindowTest {
     OnLoop([&] { closed = !menus_->state().active() && menus_->open_levels() == 0; });
     return closed;
   }
+  // The key events the window's listeners got, loop thread only.
+  std::vector<std::string> KeyEvents() const {
+    std::vector<std::string> keys;
+    for (const auto& event : events_) {
+      if (event.rfind("key_", 0) == 0) keys.push_back(event);
+    }
+    return keys;
+  }
 
   X11MenuBar* menus_ = nullptr;
   MenuItem* edit_ = nullptr;
@@ -623,14 +631,70 @@ TEST_F(X11MenuTest, TheKeysTheMenusTakeReachNoListener) {
   Xdotool("key a");
   std::vector<std::string> keys;
   ASSERT_TRUE(Eventually([&] {
-    keys.clear();
-    for (const auto& event : events_) {
-      if (event.rfind("key_", 0) == 0) keys.push_back(event);
-    }
+    keys = KeyEvents();
     return keys.size() >= 5;
   }));
   EXPECT_EQ(keys, (std::vector<std::string>{"key_down:16", "key_up:16", "key_down:65", "key_char:97",
                                             "key_up:65"}));
+}
+
+TEST_F(X11MenuTest, AKeyHeldWhileTheMenusOpenIsReleasedToTheWindow) {
+  Record();
+  Xdotool("keydown a");
+  ASSERT_TRUE(Eventually([&] { return KeyEvents().size() == 2; })) << "the press and its character";
+  PointAt(menus_->strip(), 5, 5, true);
+  ASSERT_TRUE(Eventually([&] { return menus_->open_levels() == 1; }));
+  // The server repeats the held key; under the menus' grab the repeat
+  // comes to the strip, as this one does.
+  XEvent repeat = KeyPressOf(menus_->strip(), XK_a, 0);
+  XSendEvent(other_, menus_->strip(), False, NoEventMask, &repeat);
+  XSync(other_, False);
+  Xdotool("keyup a");
+  std::vector<std::string> keys;
+  EXPECT_TRUE(Eventually([&] {
+    keys = KeyEvents();
+    return keys.size() >= 3;
+  }));
+  EXPECT_EQ(keys, (std::vector<std::string>{"key_down:65", "key_char:97", "key_up:65"}));
+  OnLoop([&] { EXPECT_EQ(menus_->open_levels(), 1u) << "the repeat is no menu key"; });
+  Xdotool("key Escape Escape");
+  EXPECT_TRUE(Eventually([&] { return Closed(); }));
+}
+
+TEST_F(X11MenuTest, AKeyHeldAsTheMenusCloseIsReleasedWhereItsRepeatsWent) {
+  Record();
+  Xdotool("key F10");
+  ASSERT_TRUE(Eventually([&] { return menus_->state().active(); }));
+  Xdotool("keydown Escape");
+  ASSERT_TRUE(Eventually([&] { return Closed(); }));
+  // The held key's repeat, now that the menus let go of the keyboard.
+  XEvent repeat = KeyPressOf(window_->top_level(), XK_Escape, 0);
+  XSendEvent(other_, window_->top_level(), False, NoEventMask, &repeat);
+  XSync(other_, False);
+  Xdotool("keyup Escape");
+  std::vector<std::string> keys;
+  EXPECT_TRUE(Eventually([&] {
+    keys = KeyEvents();
+    return keys.size() >= 3;
+  }));
+  EXPECT_EQ(keys, (std::vector<std::string>{"key_down:27", "key_char:27", "key_up:27"}));
+}
+
+TEST_F(X11MenuTest, AKeyLetGoOfElsewhereIsAMenuKeyAgain) {
+  Record();
+  Xdotool("keydown c");
+  ASSERT_TRUE(Eventually([&] { return KeyEvents().size() == 2; }));
+  // Another client takes the focus away; the release goes to nobody.
+  XSetInputFocus(other_, None, RevertToNone, CurrentTime);
+  XSync(other_, False);
+  ASSERT_TRUE(Eventually([&] { return !window_->has_focus(); }));
+  Xdotool("keyup c");
+  XSetInputFocus(other_, window_->top_level(), RevertToParent, CurrentTime);
+  XSync(other_, False);
+  ASSERT_TRUE(Eventually([&] { return window_->has_focus(); }));
+  Xdotool("key alt+e c");
+  EXPECT_TRUE(Eventually([&] { return !chosen_.empty(); }));
+  EXPECT_EQ(chosen_, (std::vector<std::string>{"copy"}));
 }
 
 }  // namespace
