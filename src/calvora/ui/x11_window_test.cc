@@ -526,7 +526,8 @@ TEST_F(X11WindowTest, EscapeAndAClickOutsideCloseTheDropDown) {
 
 
 // A window with a nested menu, driven through the server as a user would:
-// Edit holds Copy and Find, and Find holds Next and Previous.
+// Edit holds Copy and Find, Find holds Next and Previous, and View holds
+// Zoom.
 class X11MenuTest : public X11WindowTest {
  protected:
   void SetUp() override {
@@ -544,6 +545,9 @@ class X11MenuTest : public X11WindowTest {
     edit->AddChild(std::move(find));
     edit_ = edit.get();
     bar->AddChild(std::move(edit));
+    auto view = MenuItem::Create(MenuItem::Type::kPopup, L"&View");
+    view->AddChild(command(L"&Zoom", "zoom"));
+    bar->AddChild(std::move(view));
     window_->set_main_menu(std::move(bar));
     window_->OnMenuBarChanged();
     window_->Resize(200, 150);
@@ -598,6 +602,30 @@ TEST_F(X11MenuTest, ANestedDropDownOpensOnHoverAndItsLeafRunsAndClosesAll) {
   ASSERT_TRUE(Eventually([&] { return Closed(); }));
   OnLoop([] {});
   EXPECT_EQ(chosen_, (std::vector<std::string>{"previous"}));
+}
+
+TEST_F(X11MenuTest, HoveringAnotherTitleWithADropDownOpenSwitchesToIt) {
+  PointAt(menus_->strip(), 5, 5, true);
+  ASSERT_TRUE(Eventually([&] { return menus_->open_levels() == 1; }));
+  int view = 0;
+  OnLoop([&] { view = menus_->StripEdges()[1]; });
+  PointAt(menus_->strip(), view + 5, 5, false);
+  ASSERT_TRUE(Eventually([&] { return menus_->state().title == 1 && menus_->open_levels() == 1; }));
+  PointAt(DropDown(0), 10, 5, true);
+  ASSERT_TRUE(Eventually([&] { return Closed(); }));
+  OnLoop([] {});
+  EXPECT_EQ(chosen_, (std::vector<std::string>{"zoom"}));
+}
+
+TEST_F(X11MenuTest, AnAltTapSelectsTheFirstTitleAndASecondLetsGo) {
+  Xdotool("key alt");
+  ASSERT_TRUE(Eventually([&] { return menus_->state().active(); }));
+  OnLoop([&] { EXPECT_EQ(menus_->state().title, 0); });
+  Xdotool("key alt");
+  ASSERT_TRUE(Eventually([&] { return Closed(); }));
+  Xdotool("key alt Down Return");
+  ASSERT_TRUE(Eventually([&] { return !chosen_.empty(); }));
+  EXPECT_EQ(chosen_, (std::vector<std::string>{"copy"}));
 }
 
 TEST_F(X11MenuTest, KeysOpenTheSubmenuAndRunItsLeaf) {
