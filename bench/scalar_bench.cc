@@ -1,9 +1,11 @@
 // Scalar code: the translation of a large generated guest function with
-// integer, memory and branch instructions, and three guest loops (integer,
-// memory, dependent floating point) against the same loops in C.
+// integer, memory and branch instructions, and four guest loops (integer,
+// memory, dependent floating point, single-precision products over two
+// arrays) against the same loops in C.
 
 #include <benchmark/benchmark.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -36,13 +38,14 @@ uint32_t Rlwinm(uint32_t a, uint32_t s, uint32_t sh, uint32_t mb, uint32_t me) {
   return 0x54000000 | s << 21 | a << 16 | sh << 11 | mb << 6 | me << 1;
 }
 uint32_t Fmul(uint32_t d, uint32_t a, uint32_t c) { return 0xFC000032 | d << 21 | a << 16 | c << 6; }
+uint32_t Fmuls(uint32_t d, uint32_t a, uint32_t c) { return 0xEC000032 | d << 21 | a << 16 | c << 6; }
 // A conditional branch by `words` instructions (negative: back).
 uint32_t Bc(uint32_t bo_bi, int32_t words) { return bo_bi | (uint32_t(words * 4) & 0xFFFC); }
 
 constexpr uint32_t kLwz = 0x80000000, kLwzu = 0x84000000, kStw = 0x90000000, kAddi = 0x38000000,
                    kAddicRecord = 0x34000000, kCmpwi = 0x2C000000, kAdd = 0x7C000214,
                    kMullw = 0x7C0001D6, kXor = 0x7C000278, kFadd = 0xFC00002A,
-                   kFdiv = 0xFC000024, kMtctrR3 = 0x7C6903A6, kBlr = 0x4E800020,
+                   kFdiv = 0xFC000024, kFadds = 0xEC00002A, kLfsu = 0xC4000000, kMtctrR3 = 0x7C6903A6, kBlr = 0x4E800020,
                    kBdnz = 0x42000000, kBne = 0x40820000;
 
 // `groups` of eight instructions (load, adds, rotate, store, compare, a
@@ -211,5 +214,71 @@ void BM_NativeFloatLoop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kFloatCount);
 }
 BENCHMARK(BM_NativeFloatLoop)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// -- Single precision: products of two arrays summed -------------------------
+
+constexpr int64_t kSingleWords = 4096;
+constexpr int64_t kSinglePasses = 100'000;
+
+// Alternating signs keep the sum small; no denormals on either side.
+float SingleInput(int64_t n, bool second) {
+  if (second) return 0.75f + float(n % 7) * 0.125f;
+  return (n % 2 ? -1.0f : 1.0f) * (1.0f + float(n) / kSingleWords);
+}
+
+void BM_GuestSingleLoop(benchmark::State& state) {
+  constexpr uint32_t kSecond = kTestDataAddress + 4 * kSingleWords;
+  const std::vector<uint32_t> words = {
+      D(kAddi, 4, 8, -4),
+      D(kAddi, 5, 10, -4),
+      kMtctrR3,
+      D(kLfsu, 2, 4, 4),
+      D(kLfsu, 3, 5, 4),
+      Fmuls(2, 2, 3),
+      X(kFadds, 1, 1, 2),
+      Bc(kBdnz, -4),
+      D(kAddicRecord, 9, 9, -1),
+      Bc(kBne, -9),
+      kBlr,
+  };
+  RunGuestLoop(
+      state, words,
+      [](cvr::cpu::GuestContext* c, cvr::GuestMemory* memory) {
+        uint8_t* data = memory->TranslateVirtual(kTestDataAddress);
+        for (int64_t n = 0; n < 2 * kSingleWords; ++n) {
+          const uint32_t bits =
+              std::bit_cast<uint32_t>(SingleInput(n % kSingleWords, n >= kSingleWords));
+          for (int k = 0; k < 4; ++k) data[4 * n + k] = uint8_t(bits >> (24 - 8 * k));
+        }
+        c->r[3] = kSingleWords;
+        c->r[8] = kTestDataAddress;
+        c->r[10] = kSecond;
+        c->r[9] = kSinglePasses;
+        c->f[1] = 0.0;
+      },
+      kSingleWords * kSinglePasses);
+}
+BENCHMARK(BM_GuestSingleLoop)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+__attribute__((optimize("no-tree-vectorize"))) float NativeSinglePasses(const float* a,
+                                                                         const float* b) {
+  float sum = 0.0f;
+  for (int64_t pass = 0; pass < kSinglePasses; ++pass) {
+    for (int64_t n = 0; n < kSingleWords; ++n) sum += a[n] * b[n];
+    benchmark::ClobberMemory();
+  }
+  return sum;
+}
+
+void BM_NativeSingleLoop(benchmark::State& state) {
+  std::vector<float> a(kSingleWords), b(kSingleWords);
+  for (int64_t n = 0; n < kSingleWords; ++n) {
+    a[n] = SingleInput(n, false);
+    b[n] = SingleInput(n, true);
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(NativeSinglePasses(a.data(), b.data()));
+  state.SetItemsProcessed(state.iterations() * kSingleWords * kSinglePasses);
+}
+BENCHMARK(BM_NativeSingleLoop)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

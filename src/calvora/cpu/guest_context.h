@@ -47,11 +47,14 @@ struct alignas(64) GuestContext {
   // Size of the text buffer MatchRegisterText writes the actual value into.
   static constexpr size_t kRegisterTextSize = 2048;
 
-  // Sets the register named "rN", "fN" or "vN" from its value text. An
-  // unknown name is reported on standard output and changes nothing.
-  static void AssignRegisterText(GuestContext* context, const char* name, const char* value);
+  // Sets the register named "rN", "fN" or "vN" from its value text and
+  // answers true. An unknown name is reported on standard output and in the
+  // log; it, and a value text that does not parse completely, change
+  // nothing and answer false.
+  static bool AssignRegisterText(GuestContext* context, const char* name, const char* value);
   // Whether the register holds the expected value text; on a mismatch the
   // actual value is written into `actual_text` (kRegisterTextSize bytes).
+  // An expected text that does not parse never matches.
   static bool MatchRegisterText(GuestContext* context, const char* name, const char* expected,
                                 char* actual_text);
 };

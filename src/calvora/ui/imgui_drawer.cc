@@ -7,7 +7,7 @@
 #include "calvora/ui/graphics_context.h"
 #include "calvora/ui/immediate_drawer.h"
 #include "calvora/ui/window.h"
-#include "vlq/number_text.h"
+#include "vlq/util/number_text.h"
 
 namespace cvr::ui {
 

@@ -14,8 +14,8 @@
 #include "calvora/ui/glx_fbconfig.h"
 #include "calvora/ui/menu_layout.h"
 #include "calvora/ui/x11_clipboard.h"
-#include "vlq/number_text.h"
 #include "vlq/screen_metrics.h"
+#include "vlq/util/number_text.h"
 
 namespace cvr::ui {
 namespace {

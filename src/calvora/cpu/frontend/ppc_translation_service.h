@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "calvora/cpu/frontend/guest_context_layout.h"
@@ -36,6 +37,7 @@ class PPCTranslationService : public TranslationService {
   // GuestCpu::AddBuiltin. Always true.
   bool DefineGlobalLockBuiltins() override;
   bool TranslateFunction(GuestFunction* function, TranslationFlags flags) override;
+  int ReleaseHeldGlobalLock() override;
 
   // The most recently returned pooled translator, or a new one.
   std::unique_ptr<PPCTranslator> AcquireTranslator();
@@ -48,9 +50,20 @@ class PPCTranslationService : public TranslationService {
   BuiltinFunction* check_global_lock() const { return check_global_lock_; }
   BuiltinFunction* enter_global_lock() const { return enter_global_lock_; }
   BuiltinFunction* leave_global_lock() const { return leave_global_lock_; }
-  int32_t lock_count() const { return lock_count_.load(); }
+  int32_t lock_count() const { return lock_hold_.count.load(); }
 
-  // The builtin handlers: arg0 is the GlobalLock, arg1 the lock count.
+  // What the global-lock builtins of one service keep: the count of enters
+  // not yet left (first, so that its address is the lock count's), and the
+  // host thread that holds the lock through them, with how many holds. The
+  // depth belongs to the service, not to the thread, so a new machine starts
+  // with nothing held whatever an earlier one left.
+  struct LockHold {
+    std::atomic<int32_t> count{0};
+    std::atomic<std::thread::id> owner{};
+    int32_t depth = 0;  // changed only by the owner, while it holds the lock
+  };
+
+  // The builtin handlers: arg0 is the GlobalLock, arg1 the LockHold.
   __attribute__((ms_abi)) static void CheckGlobalLock(GuestContext* context, void* arg0, void* arg1);
   __attribute__((ms_abi)) static void EnterGlobalLock(GuestContext* context, void* arg0, void* arg1);
   __attribute__((ms_abi)) static void LeaveGlobalLock(GuestContext* context, void* arg0, void* arg1);
@@ -60,7 +73,7 @@ class PPCTranslationService : public TranslationService {
 
  private:
   std::unique_ptr<GuestContextLayout> context_layout_;
-  std::atomic<int32_t> lock_count_{0};
+  LockHold lock_hold_;
   BuiltinFunction* check_global_lock_ = nullptr;
   BuiltinFunction* enter_global_lock_ = nullptr;
   BuiltinFunction* leave_global_lock_ = nullptr;

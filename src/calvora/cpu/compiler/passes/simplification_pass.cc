@@ -1,6 +1,7 @@
 #include "calvora/cpu/compiler/passes/simplification_pass.h"
 
 #include "calvora/cpu/compiler/passes/pass_util.h"
+#include "calvora/cpu/compiler/passes/single_precision_fold.h"
 #include "calvora/cpu/hir/block.h"
 #include "calvora/cpu/hir/hir_builder.h"
 
@@ -55,6 +56,7 @@ void ForwardAssigns(HIRBuilder* builder) {
 
 bool SimplificationPass::Apply(HIRBuilder* builder) {
   CancelConversionPairs(builder);
+  FoldSinglePrecision(builder);
   ForwardAssigns(builder);
   return true;
 }

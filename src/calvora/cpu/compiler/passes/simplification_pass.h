@@ -4,7 +4,8 @@
 
 namespace cvr::cpu::compiler::passes {
 
-// Cancels conversion pairs and lets operands skip over chains of assign.
+// Cancels conversion pairs, does single-precision work done in double in
+// single, and lets operands skip over chains of assign.
 class SimplificationPass : public CompilerPass {
  public:
   bool Apply(hir::HIRBuilder* builder) override;
