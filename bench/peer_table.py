@@ -46,9 +46,23 @@ def describe(name):
     return (text[:end + 1] if end >= 0 else text) or name
 
 
+def haswell_setting(extra):
+    """The enable_haswell_instructions setting the bench flags ask for."""
+    setting = True
+    for flag in extra:
+        if flag in ("--noenable_haswell_instructions", "--enable_haswell_instructions=false"):
+            setting = False
+        elif flag in ("--enable_haswell_instructions", "--enable_haswell_instructions=true"):
+            setting = True
+    return setting
+
+
 def bench_ms(bench, stem, runs, extra):
-    """Best wall time in milliseconds of BM_<stem>, or None when it failed."""
-    cmd = [bench, "--benchmark_filter=^BM_%s$" % stem, "--benchmark_format=json",
+    """Best wall time in milliseconds of BM_<stem>, or None when it failed.
+    A benchmark that takes the host-feature setting as its argument runs
+    with the one the flags ask for."""
+    arg = "/haswell:%d" % haswell_setting(extra)
+    cmd = [bench, "--benchmark_filter=^BM_%s(%s)?$" % (stem, arg), "--benchmark_format=json",
            "--benchmark_repetitions=%d" % runs] + extra
     done = subprocess.run(cmd, capture_output=True, text=True)
     if done.returncode != 0:

@@ -1,7 +1,7 @@
 // Scalar code: the translation of a large generated guest function with
-// integer, memory and branch instructions, and three guest loops (integer,
-// memory, dependent floating point; bench/loops/) against the same loops
-// in C.
+// integer, memory and branch instructions, and four guest loops (integer,
+// memory, dependent floating point, single-precision products over two
+// arrays; bench/loops/) against the same loops in C.
 
 #include <benchmark/benchmark.h>
 
@@ -135,5 +135,44 @@ void BM_NativeFloatLoop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_NativeFloatLoop)->Unit(benchmark::kMillisecond);
+
+// -- Single precision: products of two arrays summed (single.s) --------------
+
+void BM_GuestSingleLoop(benchmark::State& state) { RunLoopSuite(state, "single"); }
+BENCHMARK(BM_GuestSingleLoop)->Unit(benchmark::kMillisecond);
+
+// The guest case's arrays: alternating signs keep the sum small; no
+// denormals on either side.
+float SingleInput(int64_t n, int64_t words, bool second) {
+  if (second) return 0.75f + float(n % 7) * 0.125f;
+  return (n % 2 ? -1.0f : 1.0f) * (1.0f + float(n) / float(words));
+}
+
+__attribute__((optimize("no-tree-vectorize"))) float NativeSinglePasses(const float* a,
+                                                                         const float* b,
+                                                                         int64_t words,
+                                                                         int64_t passes) {
+  float sum = 0.0f;
+  for (int64_t pass = 0; pass < passes; ++pass) {
+    for (int64_t n = 0; n < words; ++n) sum += a[n] * b[n];
+    benchmark::ClobberMemory();
+  }
+  return sum;
+}
+
+void BM_NativeSingleLoop(benchmark::State& state) {
+  const auto words = int64_t(LoopInput(state, "single", "r3"));
+  const auto passes = int64_t(LoopInput(state, "single", "r9"));
+  std::vector<float> a(static_cast<size_t>(words)), b(static_cast<size_t>(words));
+  for (int64_t n = 0; n < words; ++n) {
+    a[n] = SingleInput(n, words, false);
+    b[n] = SingleInput(n, words, true);
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(NativeSinglePasses(a.data(), b.data(), words, passes));
+  }
+  state.SetItemsProcessed(state.iterations() * words * passes);
+}
+BENCHMARK(BM_NativeSingleLoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 // natively.
 
 #include <benchmark/benchmark.h>
+#include <gflags/gflags.h>
 #include <immintrin.h>
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 
 #include "bench_machine.h"
 #include "loop_suites.h"
+
+DECLARE_bool(enable_haswell_instructions);
 
 namespace {
 
@@ -59,9 +62,16 @@ void BM_TranslateVectorFunction(benchmark::State& state) {
 // The code of every translation stays in the code cache: keep the count low.
 BENCHMARK(BM_TranslateVectorFunction)->Arg(512)->Iterations(40)->Unit(benchmark::kMillisecond);
 
-// Two vmaddfp, two vadduwm and bdnz (bench/loops/vector.s).
-void BM_GuestVectorLoop(benchmark::State& state) { cvr::bench::RunLoopSuite(state, "vector"); }
-BENCHMARK(BM_GuestVectorLoop)->Unit(benchmark::kMillisecond);
+// Two vmaddfp, two vadduwm and bdnz (bench/loops/vector.s). The argument is
+// the enable_haswell_instructions setting the loop is translated with:
+// without FMA, vmaddfp takes the path through doubles.
+void BM_GuestVectorLoop(benchmark::State& state) {
+  const bool saved = FLAGS_enable_haswell_instructions;
+  FLAGS_enable_haswell_instructions = state.range(0) != 0;
+  cvr::bench::RunLoopSuite(state, "vector");
+  FLAGS_enable_haswell_instructions = saved;
+}
+BENCHMARK(BM_GuestVectorLoop)->ArgName("haswell")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The same loop with host vectors: multiply then add (the guest's
 // vmaddfp is translated as two roundings), and 32-bit adds.

@@ -45,12 +45,17 @@ function(calvora_program name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} ${outside})
 endfunction()
 
-# calvora_folder(NAME DEPS ... TEST_DEPS ...)
-# The library of the calling folder: every *.cc of the folder (not below it)
-# except *_test.cc; those form the folder's test executable NAME_tests.
+# calvora_folder(NAME [SUBFOLDERS dir...] DEPS ... TEST_DEPS ...)
+# The library of the calling folder: every *.cc of the folder and of the
+# SUBFOLDERS named (not below them) except *_test.cc; those form the
+# folder's test executable NAME_tests.
 function(calvora_folder name)
-  cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS" ${ARGN})
-  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
+  cmake_parse_arguments(A "" "" "SUBFOLDERS;DEPS;TEST_DEPS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
+  foreach(dir IN LISTS A_SUBFOLDERS)
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cc)
+  endforeach()
+  file(GLOB all CONFIGURE_DEPENDS ${patterns})
   set(srcs "")
   set(tests "")
   foreach(f IN LISTS all)

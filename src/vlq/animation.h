@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "vlq/intrusive_list.h"
 #include "vlq/rect.h"
-#include "vlq/typed_object.h"
+#include "vlq/util/intrusive_list.h"
+#include "vlq/util/typed_object.h"
 
 namespace vlq {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "vlq/number_text.h"
+#include "vlq/util/number_text.h"
 
 namespace vlq {
 

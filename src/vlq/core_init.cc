@@ -4,11 +4,11 @@
 #include "vlq/element_animation_manager.h"
 #include "vlq/element_factory.h"
 #include "vlq/element_hooks.h"
-#include "vlq/font.h"
-#include "vlq/image_manager.h"
+#include "vlq/graphics/image_manager.h"
+#include "vlq/graphics/renderer.h"
 #include "vlq/language.h"
-#include "vlq/renderer.h"
 #include "vlq/skin.h"
+#include "vlq/text/font.h"
 
 namespace vlq {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vlq/intrusive_list.h"
+#include "vlq/util/intrusive_list.h"
 
 namespace vlq {
 

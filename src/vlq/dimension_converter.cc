@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "vlq/number_text.h"
 #include "vlq/screen_metrics.h"
-#include "vlq/string_util.h"
+#include "vlq/util/number_text.h"
+#include "vlq/util/string_util.h"
 #include "vlq/value.h"
 
 namespace vlq {

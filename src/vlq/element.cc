@@ -5,9 +5,9 @@
 #include "vlq/element_hooks.h"
 #include "vlq/element_listener.h"
 #include "vlq/element_skin_condition_context.h"
-#include "vlq/scroller.h"
+#include "vlq/elements/scroller.h"
 #include "vlq/skin.h"
-#include "vlq/string_util.h"
+#include "vlq/util/string_util.h"
 #include "vlq/value_group.h"
 
 namespace vlq {

@@ -5,12 +5,12 @@
 
 #include "vlq/color.h"
 #include "vlq/element_state.h"
-#include "vlq/font.h"
-#include "vlq/intrusive_list.h"
 #include "vlq/name_id.h"
 #include "vlq/rect.h"
 #include "vlq/skin_condition.h"
-#include "vlq/typed_object.h"
+#include "vlq/text/font.h"
+#include "vlq/util/intrusive_list.h"
+#include "vlq/util/typed_object.h"
 #include "vlq/value.h"
 
 namespace vlq {

@@ -1,11 +1,11 @@
 #include "vlq/element_factory.h"
 
-#include "vlq/widgets.h"
+#include "vlq/elements/widgets.h"
 
-#include "vlq/designer_form.h"
+#include "vlq/elements/designer_form.h"
 
-#include "vlq/number_text.h"
 #include "vlq/parse_node.h"
+#include "vlq/util/number_text.h"
 
 namespace vlq {
 

@@ -4,10 +4,10 @@
 
 #include <functional>
 
-#include "vlq/font.h"
 #include "vlq/core_lists.h"
-#include "vlq/value_group.h"
 #include "vlq/testing/test_elements.h"
+#include "vlq/text/font.h"
+#include "vlq/value_group.h"
 
 namespace vlq {
 namespace {

@@ -3,8 +3,8 @@
 #include "vlq/element.h"
 #include "vlq/element_hooks.h"
 #include "vlq/element_listener.h"
+#include "vlq/elements/scroller.h"
 #include "vlq/event.h"
-#include "vlq/scroller.h"
 #include "vlq/screen_metrics.h"
 #include "vlq/value_group.h"
 

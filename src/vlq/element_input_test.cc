@@ -2,8 +2,8 @@
 
 #include "vlq/element.h"
 #include "vlq/element_listener.h"
+#include "vlq/elements/scroller.h"
 #include "vlq/event.h"
-#include "vlq/scroller.h"
 #include "vlq/testing/test_elements.h"
 
 namespace vlq {

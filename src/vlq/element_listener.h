@@ -5,7 +5,7 @@
 
 #include "vlq/element.h"
 #include "vlq/event.h"
-#include "vlq/intrusive_list.h"
+#include "vlq/util/intrusive_list.h"
 
 namespace vlq {
 

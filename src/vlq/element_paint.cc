@@ -1,6 +1,6 @@
 #include "vlq/element.h"
 #include "vlq/element_skin_condition_context.h"
-#include "vlq/renderer.h"
+#include "vlq/graphics/renderer.h"
 #include "vlq/skin.h"
 
 namespace vlq {

@@ -1,5 +1,5 @@
 #include "vlq/element.h"
-#include "vlq/scroller.h"
+#include "vlq/elements/scroller.h"
 
 namespace vlq {
 

@@ -6,9 +6,9 @@
 #include "vlq/element.h"
 #include "vlq/element_animation_manager.h"
 #include "vlq/element_listener.h"
-#include "vlq/value_group.h"
-#include "vlq/font.h"
 #include "vlq/testing/test_elements.h"
+#include "vlq/text/font.h"
+#include "vlq/value_group.h"
 
 namespace vlq {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "vlq/name_id.h"
-#include "vlq/typed_object.h"
+#include "vlq/util/typed_object.h"
 
 namespace vlq {
 

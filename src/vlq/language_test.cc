@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vlq/file_system.h"
+#include "vlq/io/file_system.h"
 #include "vlq/parse_node.h"
 #include "vlq/testing/memory_file_system.h"
 

@@ -1,7 +1,7 @@
-#include "vlq/box.h"
-#include "vlq/label.h"
+#include "vlq/elements/box.h"
+#include "vlq/elements/label.h"
+#include "vlq/elements/menu_form.h"
 #include "vlq/list_item_source.h"
-#include "vlq/menu_form.h"
 
 namespace vlq {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "vlq/parse_node.h"
-#include "vlq/string_util.h"
+#include "vlq/util/string_util.h"
 
 namespace vlq {
 

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <functional>
 
-#include "vlq/intrusive_list.h"
 #include "vlq/name_id.h"
 #include "vlq/system_time.h"
-#include "vlq/typed_object.h"
+#include "vlq/util/intrusive_list.h"
+#include "vlq/util/typed_object.h"
 #include "vlq/value.h"
 
 namespace vlq {

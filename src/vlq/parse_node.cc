@@ -5,10 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "vlq/byte_buffer.h"
+#include "vlq/io/file_system.h"
 #include "vlq/language.h"
-#include "vlq/number_text.h"
-#include "vlq/string_util.h"
+#include "vlq/util/byte_buffer.h"
+#include "vlq/util/number_text.h"
+#include "vlq/util/string_util.h"
 
 namespace vlq::parsing {
 
@@ -67,6 +68,20 @@ int LevelOf(const ParseNode* node, const ParseNode* root) {
   return level;
 }
 
+// What a node of this name and value costs a read's budget.
+size_t PayloadBytes(const Value& value) {
+  if (const char* text = value.StringOrNull()) return strlen(text);
+  size_t bytes = 0;
+  if (const ValueArray* array = value.GetArray()) {
+    for (int i = 0; i < array->GetLength(); ++i) bytes += sizeof(Value) + PayloadBytes(*array->GetValue(i));
+  }
+  return bytes;
+}
+
+size_t NodeBytes(const char* name, const Value& value) {
+  return sizeof(ParseNode) + (name ? strlen(name) : 0) + PayloadBytes(value);
+}
+
 bool ConditionIsTrue(const Value& value) {
   switch (value.GetType()) {
     case ValueType::String:
@@ -112,18 +127,26 @@ void ParseNode::Remove(ParseNode* child) {
   child->parent_ = nullptr;
 }
 
-bool ParseNode::ReadFile(const std::string& file_name) { return ReadFileReportingTo(file_name, nullptr); }
+bool ParseNode::ReadFile(const std::string& file_name) { return ReadFileIncludedBy(file_name, nullptr); }
 
-bool ParseNode::ReadFileReportingTo(const std::string& file_name, TextParserTarget* errors) {
+bool ParseNode::ReadFileIncludedBy(const std::string& file_name, ParseNodeTarget* including) {
   Clear();
+  std::unique_ptr<io::File> file = io::OpenFile(file_name);
+  if (!file) return false;
+  ParseNodeTarget target(this, file_name);
+  if (including) {
+    target.error_sink_ = including;
+    target.budget_ = including->budget_;
+    int64_t size = file->Size();
+    if (!target.budget_->TakeFile(size > 0 ? size_t(size) : 0)) return true;
+  }
   std::vector<std::string>& being_read = FilesBeingRead();
   being_read.push_back(NormalizedPath(file_name));
-  ParseNodeTarget target(this, file_name);
-  target.error_sink_ = errors;
-  bool found = FileTextParserStream::Read(file_name, &target);
+  FileTextParserStream stream(std::move(file));
+  TextParser().Read(&stream, &target);
   being_read.pop_back();
-  if (found) ResolveConditions();
-  return found;
+  ResolveConditions();
+  return true;
 }
 
 void ParseNode::ReadData(const char* data, size_t length) {
@@ -169,20 +192,29 @@ std::string ParseNode::GetValueString(const char* path, const char* default_valu
   return text;
 }
 
-void ParseNode::CloneChildren(const ParseNode& source) {
+bool ParseNode::CloneChildren(const ParseNode& source, NodeBudget* budget) {
   // Copied first and added after, so cloning a node into itself (or into
   // one of its descendants) copies what was there before.
   util::IntrusiveListOf<ParseNode> copies;
+  bool complete = true;
   for (ParseNode* child = source.GetFirstChild(); child; child = child->GetNextSibling()) {
+    if (budget && !budget->TakeNode(NodeBytes(child->name_, child->value_))) {
+      complete = false;
+      break;
+    }
     ParseNode* copy = Create(child->name_);
     copy->value_.Copy(child->value_);
-    copy->CloneChildren(*child);
     copies.AddLast(copy);
+    if (!copy->CloneChildren(*child, budget)) {
+      complete = false;
+      break;
+    }
   }
   while (ParseNode* copy = copies.GetFirst()) {
     copies.Remove(copy);
     Add(copy);
   }
+  return complete;
 }
 
 bool ParseNode::IsReference() const {
@@ -242,9 +274,10 @@ void ParseNodeTarget::OnError(int line, const std::string& message) {
 }
 
 void ParseNodeTarget::OnToken(int line, char* name, Value& value) {
-  if (!current_) return;
+  if (!current_ || budget_->spent()) return;
   if (strcmp(name, "@file") == 0) return IncludeFile(line, value.GetString());
   if (strcmp(name, "@include") == 0) return IncludeReference(line, value.GetString());
+  if (!budget_->TakeNode(NodeBytes(name, value))) return;
   ParseNode* node = ParseNode::Create(name);
   node->value_.TakeOver(value);
   current_->Add(node);
@@ -273,7 +306,7 @@ void ParseNodeTarget::IncludeFile(int line, const char* path) {
     }
   }
   ParseNode included;
-  if (!included.ReadFileReportingTo(file_name, this)) {
+  if (!included.ReadFileIncludedBy(file_name, this)) {
     return OnError(line, util::FormatString("Referenced file \"%s\" was not found!", file_name.c_str()));
   }
   if (LevelOf(current_, root_) + LevelsBelow(included) > kMaxTreeLevels) {
@@ -300,10 +333,17 @@ void ParseNodeTarget::IncludeReference(int line, const char* text) {
   if (!found) {
     return OnError(line, util::FormatString("Include \"%s\" was not found!", text));
   }
-  if (LevelOf(current_, root_) + LevelsBelow(*found) > kMaxTreeLevels) {
+  // Copied aside first: a refused copy still counts against the budget, so
+  // repeating a refused inclusion ends too.
+  ParseNode copies;
+  copies.CloneChildren(*found, budget_);
+  if (LevelOf(current_, root_) + LevelsBelow(copies) > kMaxTreeLevels) {
     return OnError(line, util::FormatString("Include \"%s\" would nest too deep; not included.", text));
   }
-  current_->CloneChildren(*found);
+  while (ParseNode* node = copies.GetFirstChild()) {
+    copies.Remove(node);
+    current_->Add(node);
+  }
 }
 
 }  // namespace vlq::parsing

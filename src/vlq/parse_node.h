@@ -3,11 +3,14 @@
 #include <cstddef>
 #include <string>
 
-#include "vlq/intrusive_list.h"
+#include "vlq/node_budget.h"
 #include "vlq/text_parser.h"
+#include "vlq/util/intrusive_list.h"
 #include "vlq/value.h"
 
 namespace vlq::parsing {
+
+class ParseNodeTarget;
 
 // A node of a tree read from node text: a name, a value and children it owns.
 class ParseNode : public util::IntrusiveListEntryOf<ParseNode> {
@@ -36,8 +39,9 @@ class ParseNode : public util::IntrusiveListEntryOf<ParseNode> {
   // Texts "@key" are looked up in the language table.
   std::string GetValueString(const char* path, const char* default_value);
 
-  // Appends deep copies of the source's children after this node's own.
-  void CloneChildren(const ParseNode& source);
+  // Appends deep copies of the source's children after this node's own;
+  // with a budget, false when it ran out (what was copied by then stays).
+  bool CloneChildren(const ParseNode& source, NodeBudget* budget = nullptr);
   // The node a chain of "@tree>path" references leads to; a loop gives this
   // node.
   ParseNode* FollowReference();
@@ -58,7 +62,9 @@ class ParseNode : public util::IntrusiveListEntryOf<ParseNode> {
 
  private:
   friend class ParseNodeTarget;
-  bool ReadFileReportingTo(const std::string& file_name, TextParserTarget* errors);
+  // For a file named by an "@file" line, its errors go to the including
+  // target and its text and nodes draw on that target's budget.
+  bool ReadFileIncludedBy(const std::string& file_name, ParseNodeTarget* including);
   bool IsReference() const;
 
   char* name_ = nullptr;
@@ -72,7 +78,7 @@ class ParseNode : public util::IntrusiveListEntryOf<ParseNode> {
 class ParseNodeTarget : public TextParserTarget {
  public:
   ParseNodeTarget(ParseNode* root, std::string source_name)
-      : root_(root), current_(root), source_name_(std::move(source_name)) {}
+      : root_(root), current_(root), source_name_(std::move(source_name)), own_budget_(source_name_) {}
 
   void OnError(int line, const std::string& message) override;
   void OnComment(int, const char*) override {}
@@ -90,6 +96,9 @@ class ParseNodeTarget : public TextParserTarget {
   std::string source_name_;
   // Where the errors of an included file go: the including file's target.
   TextParserTarget* error_sink_ = nullptr;
+  // The whole read's budget: this target's own, or the including one's.
+  NodeBudget own_budget_;
+  NodeBudget* budget_ = &own_budget_;
 };
 
 }  // namespace vlq::parsing

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "vlq/file_system.h"
+#include "vlq/io/file_system.h"
 #include "vlq/language.h"
 #include "vlq/testing/memory_file_system.h"
 #include "vlq/testing/parse_node_dump.h"
@@ -198,6 +198,49 @@ TEST_F(NodeFileTest, InclusionsNestNoDeeperThanLinesCan) {
     Parsed parsed = Parse(text);
     EXPECT_EQ(DeepestLevel(parsed.tree), c.deepest) << c.name;
     EXPECT_EQ(parsed.errors, c.errors) << c.name;
+  }
+}
+
+size_t CountNodes(const ParseNode& node) {
+  size_t count = 0;
+  for (const ParseNode* child = node.GetFirstChild(); child; child = child->GetNextSibling())
+    count += 1 + CountNodes(*child);
+  return count;
+}
+
+// Texts that double at every level: nodes that include the level before
+// twice (2^25 nodes from under 1 KiB), files that read the one before 64
+// times (64^4 reads), and both inside an included file. Each read ends at
+// its budget with a partial tree and says so once, naming the file read.
+TEST_F(NodeFileTest, DoublingReadsEndAtTheBudget) {
+  std::string includes = "l0\n\tx 1\n";
+  for (int level = 1; level <= 24; ++level) {
+    std::string before = "l" + std::to_string(level - 1);
+    includes += "l" + std::to_string(level) + "\n\t@include " + before + "\n\t@include " + before + "\n";
+  }
+  ASSERT_LT(includes.size(), 1024u);
+  auto files = std::make_unique<testing::MemoryFileSystem>();
+  files->Add("double/includes.qz.txt", includes);
+  files->Add("double/f0.txt", "x 1\n");
+  std::string fan;
+  for (int level = 1; level <= 4; ++level) {
+    std::string line = "@file f" + std::to_string(level - 1) + ".txt\n", text;
+    for (int i = 0; i < 64; ++i) text += line;
+    files->Add("double/f" + std::to_string(level) + ".txt", text);
+  }
+  files->Add("double/outer.qz.txt", "a\n\t@file includes.qz.txt\n");
+  io::AddFileSystem(std::move(files));
+  for (const char* file : {"double/includes.qz.txt", "double/f4.txt", "double/outer.qz.txt"}) {
+    ParseNode node;
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(node.ReadFile(file));
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_LE(CountNodes(node), NodeBudget::kMaxNodes) << file;
+    EXPECT_GT(CountNodes(node), 0u) << file;
+    std::string named = std::string("\"") + file + "\" makes more than one read may hold";
+    EXPECT_EQ(log.find("!> "), 0u) << file << ": " << log;
+    EXPECT_NE(log.find(named), std::string::npos) << file << ": " << log;
+    EXPECT_EQ(log.find('\n'), log.size() - 1) << file << ": one line only, not " << log;
   }
 }
 

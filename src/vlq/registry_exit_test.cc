@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "vlq/file_system.h"
+#include "vlq/io/file_system.h"
 #include "vlq/message_handler.h"
 
 namespace vlq {

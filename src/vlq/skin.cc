@@ -4,15 +4,48 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
-#include "vlq/byte_buffer.h"
-#include "vlq/number_text.h"
+#include "vlq/node_budget.h"
 #include "vlq/parse_node.h"
 #include "vlq/screen_metrics.h"
+#include "vlq/util/byte_buffer.h"
+#include "vlq/util/number_text.h"
 
 namespace vlq {
 
 namespace {
+
+// Finds a path below "elements" as `ParseNode::GetNode` does, with the
+// first step looked up by name instead of a walk over every element.
+class ElementIndex {
+ public:
+  explicit ElementIndex(parsing::ParseNode* elements) : elements_(elements) {
+    for (parsing::ParseNode* node = elements->GetFirstChild(); node; node = node->GetNextSibling())
+      if (node->name()) first_.emplace(node->name(), node);
+  }
+
+  parsing::ParseNode* Find(std::string_view path) const {
+    if (path.empty()) return elements_;
+    size_t arrow = path.find('>');
+    auto it = first_.find(path.substr(0, arrow));
+    parsing::ParseNode* node = it == first_.end() ? nullptr : it->second;
+    while (node && arrow != std::string_view::npos) {
+      path.remove_prefix(arrow + 1);
+      arrow = path.find('>');
+      std::string_view step = path.substr(0, arrow);
+      parsing::ParseNode* child = node->GetFirstChild();
+      while (child && !(child->name() && child->name() == step)) child = child->GetNextSibling();
+      node = child;
+    }
+    return node;
+  }
+
+ private:
+  parsing::ParseNode* elements_;
+  std::unordered_map<std::string_view, parsing::ParseNode*> first_;
+};
 
 Skin* current_skin = nullptr;
 constexpr int kDefaultBaseDpi = 96;
@@ -258,16 +291,29 @@ bool Skin::Load(const char* path) {
 
   parsing::ParseNode* elements = root.GetNode("elements");
   if (!elements) return true;
+  // Clones of clones may double at every element; they share one budget.
+  parsing::NodeBudget budget(path);
+  ElementIndex index(elements);
   for (parsing::ParseNode* node = elements->GetFirstChild(); node; node = node->GetNextSibling()) {
-    // Each element follows a clone name once, so clone cycles end.
+    // Each element follows a clone name once, so clone cycles end. Copies
+    // land behind the element's children, so one walk also meets the clones
+    // they bring along, in the order of a search from the front.
     std::set<std::string> cloned;
-    while (parsing::ParseNode* clone = node->GetNode("clone")) {
-      std::string source_name = clone->value().GetString();
-      node->Remove(clone);
-      delete clone;
-      if (!cloned.insert(source_name).second) continue;
-      if (parsing::ParseNode* source = elements->GetNode(source_name.c_str()))
-        if (source != node) node->CloneChildren(*source);
+    for (parsing::ParseNode* child = node->GetFirstChild(); child;) {
+      parsing::ParseNode* next = child->GetNextSibling();
+      if (!child->name() || strcmp(child->name(), "clone") != 0) {
+        child = next;
+        continue;
+      }
+      std::string source_name = child->value().GetString();
+      node->Remove(child);
+      delete child;
+      parsing::ParseNode* last = node->GetLastChild();
+      if (cloned.insert(source_name).second) {
+        parsing::ParseNode* source = index.Find(source_name);
+        if (source && source != node) node->CloneChildren(*source, &budget);
+      }
+      child = next ? next : last ? last->GetNextSibling() : node->GetFirstChild();
     }
     NameId id(node->name());
     auto it = elements_.find(id.id());

@@ -5,13 +5,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "vlq/bitmap_atlas.h"
 #include "vlq/color.h"
 #include "vlq/dimension_converter.h"
 #include "vlq/element_state.h"
+#include "vlq/graphics/bitmap_atlas.h"
+#include "vlq/graphics/renderer.h"
 #include "vlq/name_id.h"
 #include "vlq/rect.h"
-#include "vlq/renderer.h"
 #include "vlq/skin_condition.h"
 
 namespace vlq {

@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "vlq/file_system.h"
+#include "vlq/io/file_system.h"
 #include "vlq/testing/memory_file_system.h"
 #include "vlq/testing/png.h"
 #include "vlq/testing/recording_renderer.h"
@@ -174,6 +174,28 @@ TEST_F(SkinTest, ClonesChainAndCyclesEnd) {
   SkinElement* loop_a = Get(skin, "LoopA");
   EXPECT_EQ(loop_a->width, 1);
   EXPECT_EQ(loop_a->height, 2);
+}
+
+// Each element clones the two before it, so copies grow like the Fibonacci
+// numbers (about 10^8 nodes by the last); the clones stop at the read's
+// budget and say so, and the skin still loads.
+TEST_F(SkinTest, ClonesThatDoubleEndAtTheBudget) {
+  std::string text = "elements\n\tE0\n\t\twidth 1\n\tE1\n\t\tclone E0\n";
+  for (int i = 2; i <= 40; ++i) {
+    text += "\tE" + std::to_string(i) + "\n\t\tclone E" + std::to_string(i - 1) + "\n\t\tclone E" +
+            std::to_string(i - 2) + "\n";
+  }
+  auto files = std::make_unique<testing::MemoryFileSystem>();
+  files->Add("fib/skin.qz.txt", text);
+  io::AddFileSystem(std::move(files));
+  Skin skin;
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(skin.Load("fib/skin.qz.txt"));
+  std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("!> "), std::string::npos) << log;
+  EXPECT_NE(log.find("\"fib/skin.qz.txt\" makes more than one read may hold"), std::string::npos) << log;
+  EXPECT_EQ(Get(skin, "E10")->width, 1);
+  EXPECT_NE(Get(skin, "E40"), nullptr);
 }
 
 TEST_F(SkinTest, LoadingAgainUpdatesAndAppends) {

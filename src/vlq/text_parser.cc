@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "vlq/number_text.h"
-#include "vlq/utf8.h"
+#include "vlq/util/number_text.h"
+#include "vlq/util/utf8.h"
 
 namespace vlq::parsing {
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string>
 
-#include "vlq/byte_buffer.h"
-#include "vlq/file_system.h"
+#include "vlq/io/file_system.h"
+#include "vlq/util/byte_buffer.h"
 #include "vlq/value.h"
 
 namespace vlq::parsing {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "vlq/popup_form.h"
+#include "vlq/elements/popup_form.h"
+#include "vlq/elements/text_box.h"
 #include "vlq/rect.h"
-#include "vlq/text_box.h"
 
 namespace vlq {
 

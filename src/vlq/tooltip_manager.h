@@ -4,7 +4,7 @@
 
 #include "vlq/element_listener.h"
 #include "vlq/message_handler.h"
-#include "vlq/typed_object.h"
+#include "vlq/util/typed_object.h"
 
 namespace vlq {
 

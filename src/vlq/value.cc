@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "vlq/number_text.h"
+#include "vlq/util/number_text.h"
 
 namespace vlq {
 

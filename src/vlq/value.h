@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "vlq/typed_object.h"
+#include "vlq/util/typed_object.h"
 
 namespace vlq {
 

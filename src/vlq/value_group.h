@@ -4,8 +4,8 @@
 #include <unordered_map>
 
 #include "vlq/element.h"
-#include "vlq/intrusive_list.h"
 #include "vlq/name_id.h"
+#include "vlq/util/intrusive_list.h"
 #include "vlq/value.h"
 
 namespace vlq {

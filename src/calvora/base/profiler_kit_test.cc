@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <thread>
 
@@ -14,15 +16,32 @@ struct Recorder : DrawHooks {
   struct Text {
     uint32_t color;
     std::string text;
+    int32_t x, y;
+  };
+  struct Rect {
+    int32_t x0, y0, x1, y1;
+    uint32_t color;
   };
   std::vector<Text> texts;
   int boxes = 0;
+  std::vector<Rect> flat_boxes;
   std::vector<std::vector<float>> lines;
 
-  void Text(int32_t, int32_t, uint32_t color, const char* text, int32_t length) override {
-    texts.push_back({color, std::string(text, size_t(length))});
+  void Text(int32_t x, int32_t y, uint32_t color, const char* text, int32_t length) override {
+    texts.push_back({color, std::string(text, size_t(length)), x, y});
   }
-  void Box(int32_t, int32_t, int32_t, int32_t, uint32_t, BoxType) override { ++boxes; }
+  void Box(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t color, BoxType type) override {
+    ++boxes;
+    if (type == BoxType::kFlat) flat_boxes.push_back({x0, y0, x1, y1, color});
+  }
+  // The colour of the last flat box drawn under a point.
+  uint32_t BoxColorAt(int32_t x, int32_t y) const {
+    uint32_t color = 0;
+    for (const Rect& r : flat_boxes) {
+      if (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1) color = r.color;
+    }
+    return color;
+  }
   void Line2D(const float* points, uint32_t) override {
     lines.emplace_back(points, points + 2 * kHistoryFrames);
   }
@@ -33,6 +52,22 @@ struct Recorder : DrawHooks {
   }
   bool Has(const std::string& part) const { return All().find(part) != std::string::npos; }
 };
+
+// Relative luminance of a 0xAARRGGBB colour, and the contrast of two.
+double Luminance(uint32_t color) {
+  double sum = 0;
+  const double weights[] = {0.2126, 0.7152, 0.0722};
+  for (int i = 0; i < 3; ++i) {
+    const double c = double((color >> (16 - 8 * i)) & 0xFF) / 255.0;
+    sum += weights[i] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+  }
+  return sum;
+}
+
+double Contrast(uint32_t a, uint32_t b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 Recorder DrawMode(int mode, int32_t width = 800, int32_t height = 600) {
   SetDisplayMode(mode);
@@ -215,7 +250,12 @@ TEST_F(ProfilerKitTest, SpikeIsMarkedInTheMaxColumn) {
     // name, Time, Average, Max
     ASSERT_LT(i + 3, timers.texts.size());
     EXPECT_EQ(timers.texts[i + 1].color, 0xFFFFFFFFu);
-    marked = timers.texts[i + 3].color != timers.texts[i + 1].color;
+    const auto& max = timers.texts[i + 3];
+    marked = max.color != timers.texts[i + 1].color;
+    // Readable on its box: a contrast of at least 4.5 to 1 between the
+    // text and the box's colour.
+    const double contrast = Contrast(max.color, timers.BoxColorAt(max.x + 1, max.y + 1));
+    EXPECT_GE(contrast, 4.5) << std::hex << max.color << " on " << timers.BoxColorAt(max.x + 1, max.y + 1);
   }
   EXPECT_TRUE(marked);
 }

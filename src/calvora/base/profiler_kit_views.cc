@@ -26,6 +26,8 @@ constexpr double kMaxZoom = 1024.0;
 constexpr uint32_t kText = 0xFFFFFFFF;
 constexpr uint32_t kDimText = 0xFFA0A0A0;
 constexpr uint32_t kSpike = 0xFFFF3030;
+// Dark on the spike's red box: white or red text there is hard to read.
+constexpr uint32_t kSpikeText = 0xFF000000;
 constexpr uint32_t kFrameLine = 0xFF40FF40;
 
 struct ViewState {
@@ -175,7 +177,7 @@ void DrawTimers(Painter& p, ViewState& state, const DisplayOptions& options, int
       if (columns[c]->max && spike) {
         p.Background(cx - 2, y, cx + (kValueChars - 1) * kChar, y + kRow, kSpike);
       }
-      p.Text(cx, y, columns[c]->max && spike ? kSpike : kText, columns[c]->value(t));
+      p.Text(cx, y, columns[c]->max && spike ? kSpikeText : kText, columns[c]->value(t));
     }
     if (p.MouseIn(x0 - 2, y, x1, y + kRow)) {
       state.hovered = t.scope;

@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/futex.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <vector>
@@ -46,8 +49,12 @@ struct ThreadState {
   std::condition_variable gate_cond;
   uint32_t tid = 0;
   bool tid_known = false;
-  uint32_t suspend_count = 0;
+  // Changed under gate_mutex; read by the park handler, which takes no lock.
+  std::atomic<uint32_t> suspend_count{0};
+  // 1 while the thread sits parked in its suspend handler (a futex word).
+  std::atomic<uint32_t> parked{0};
   bool running = false;
+  std::atomic<bool> finished{false};
   bool terminated = false;
   int32_t exit_code = 0;
   std::string name;
@@ -65,6 +72,71 @@ using detail::WaitCore;
 namespace {
 
 thread_local std::shared_ptr<ThreadState> tls_state;
+// The state of a thread this layer started, for its park handler (a plain
+// pointer: a signal handler must not touch the shared pointer's count).
+thread_local ThreadState* t_parkable_state = nullptr;
+
+// A running thread is suspended by this signal; its handler parks the
+// thread until the suspend count is back at zero. (The stack walker uses
+// the real-time signal before it.)
+int SuspendSignal() { return SIGRTMIN + 4; }
+
+long Futex(std::atomic<uint32_t>* word, int op, uint32_t value, const timespec* timeout) {
+  return ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), op, value, timeout, nullptr, 0);
+}
+
+void FutexWait(std::atomic<uint32_t>* word, uint32_t expected, const timespec* timeout) {
+  Futex(word, FUTEX_WAIT_PRIVATE, expected, timeout);
+}
+
+void FutexWakeAll(std::atomic<uint32_t>* word) { Futex(word, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr); }
+
+// Waits on the calling thread until its suspend count is zero. Only atomics
+// and system calls: it runs in a signal handler.
+void Park(ThreadState* state) {
+  for (;;) {
+    const uint32_t count = state->suspend_count.load();
+    if (count == 0) {
+      state->parked.store(0);
+      // A suspend that came in between saw the thread parked; it stays so.
+      if (state->suspend_count.load() == 0) return;
+      continue;
+    }
+    if (state->parked.exchange(1) == 0) FutexWakeAll(&state->parked);
+    FutexWait(&state->suspend_count, count, nullptr);
+  }
+}
+
+void OnSuspendSignal(int) {
+  ThreadState* state = t_parkable_state;
+  if (!state) return;
+  const int saved_errno = errno;
+  Park(state);
+  errno = saved_errno;
+}
+
+bool InstallSuspendHandler() {
+  static const bool installed = [] {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof(action));
+    action.sa_handler = &OnSuspendSignal;
+    // Interrupted system calls go on once the thread is resumed.
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    return sigaction(SuspendSignal(), &action, nullptr) == 0;
+  }();
+  return installed;
+}
+
+// Waits until a thread that was sent the suspend signal is parked, or no
+// longer has to be (resumed meanwhile, or ended before the signal came).
+void WaitUntilParked(ThreadState* state) {
+  const timespec recheck = {0, 10 * 1000 * 1000};
+  while (!(state->parked.load() == 1 && state->suspend_count.load() > 0) &&
+         state->suspend_count.load() > 0 && !state->finished.load()) {
+    FutexWait(&state->parked, 0, &recheck);
+  }
+}
 
 ThreadState* CurrentState() {
   if (!tls_state) {
@@ -263,20 +335,51 @@ class PosixThread final : public Thread {
 
   bool Resume(uint32_t* out_previous) override {
     std::lock_guard<std::mutex> lock(state_->gate_mutex);
-    uint32_t previous = state_->running ? 0 : state_->suspend_count;
-    if (previous > 0 && --state_->suspend_count == 0) state_->gate_cond.notify_all();
+    const uint32_t previous = state_->suspend_count.load();
     if (out_previous) *out_previous = previous;
+    if (previous == 0) return true;
+    state_->suspend_count.store(previous - 1);
+    if (previous == 1) {
+      // Either the start gate or the park handler is waiting for zero.
+      state_->gate_cond.notify_all();
+      FutexWakeAll(&state_->suspend_count);
+    }
     return true;
   }
 
   bool Suspend(uint32_t* out_previous) override {
-    std::lock_guard<std::mutex> lock(state_->gate_mutex);
-    if (state_->running || state_->terminated) {
+    std::unique_lock<std::mutex> lock(state_->gate_mutex);
+    if (state_->terminated || state_->finished.load()) {
       if (out_previous) *out_previous = 0;
       return false;
     }
-    if (out_previous) *out_previous = state_->suspend_count;
-    ++state_->suspend_count;
+    const uint32_t previous = state_->suspend_count.load();
+    if (previous == 0 && state_->running) {
+      const bool self = state_->tid == CurrentThreadId();
+      if (!self && !InstallSuspendHandler()) {
+        if (out_previous) *out_previous = 0;
+        return false;
+      }
+      state_->suspend_count.store(1);
+      if (out_previous) *out_previous = 0;
+      if (self) {
+        lock.unlock();
+        Park(state_.get());
+        return true;
+      }
+      // Sent under the lock: the thread cannot have ended (it marks that
+      // under the same lock), so its handle is still valid.
+      if (pthread_kill(state_->handle, SuspendSignal()) != 0) {
+        state_->suspend_count.store(0);
+        return false;
+      }
+      lock.unlock();
+      WaitUntilParked(state_.get());
+      return true;
+    }
+    // Not started yet (held at its start gate), or parked already.
+    if (out_previous) *out_previous = previous;
+    state_->suspend_count.store(previous + 1);
     return true;
   }
 
@@ -309,6 +412,9 @@ void* ThreadStart(void* raw) {
   std::unique_ptr<StartArgs> args(static_cast<StartArgs*>(raw));
   tls_state = args->state;
   ThreadState* state = args->state.get();
+  // Before the thread can count as running, so that a suspend signal
+  // always finds it.
+  t_parkable_state = state;
   bool run;
   {
     std::unique_lock<std::mutex> lock(state->gate_mutex);
@@ -321,6 +427,13 @@ void* ThreadStart(void* raw) {
   }
   if (run) args->function();
   args.reset();
+  {
+    std::lock_guard<std::mutex> lock(state->gate_mutex);
+    state->finished = true;
+  }
+  // No suspend signal is sent from here on.
+  t_parkable_state = nullptr;
+  FutexWakeAll(&state->parked);
   SignalCore(&state->exited);
   return nullptr;
 }

@@ -83,11 +83,20 @@ class Thread : public WaitHandle {
   virtual uint64_t set_affinity_mask(uint64_t mask) = 0;
   // Queues the call to run on the thread when it next waits alertably.
   virtual bool QueueCallback(std::function<void()> callback) = 0;
-  // Linux cannot stop a running thread soundly from outside: Suspend and
-  // Terminate succeed only on a thread that has not started running (created
-  // suspended and not resumed yet); on a running thread they answer false.
+  // Suspend counts: a thread runs while its count is zero; Suspend adds
+  // one, Resume takes one off (none at zero), and both give the count they
+  // found. A thread created suspended starts with a count of one and runs
+  // its function once it is back at zero. A running thread is suspended by
+  // a signal whose handler parks it until its count is zero again; Suspend
+  // returns once it is parked (from the thread itself, once it is resumed).
+  // Suspending a thread that has ended answers false. Only threads this
+  // layer started can be suspended.
   virtual bool Resume(uint32_t* out_previous_suspend_count = nullptr) = 0;
   virtual bool Suspend(uint32_t* out_previous_suspend_count = nullptr) = 0;
+  // Linux cannot end one running thread soundly from outside (its locks and
+  // its stack would be left as they are): Terminate succeeds only on a
+  // thread that has not started running (created suspended and not resumed
+  // yet), which then never runs its function; otherwise it answers false.
   virtual bool Terminate(int32_t exit_code) = 0;
 
  protected:

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace cvr::threading {
 namespace {
@@ -15,6 +16,13 @@ std::string OsThreadName(uint32_t tid) {
   std::string name;
   std::getline(in, name);
   return name;
+}
+
+// Whether the thread sits in the futex system call (number 202) now.
+bool InFutexCall(uint32_t tid) {
+  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  std::string number;
+  return (in >> number) && number == "202";
 }
 
 TEST(Event, AutoResetReleasesOneWaitPerSet) {
@@ -109,6 +117,86 @@ TEST(Thread, SuspendedThreadRunsAfterResume) {
   EXPECT_TRUE(ran);
   // A running (here: finished) thread cannot be suspended.
   EXPECT_FALSE(thread->Suspend(&previous));
+  EXPECT_EQ(previous, 0u);
+}
+
+// A suspended thread does nothing at all: once Suspend has returned, a
+// counter it spins on stays where it is for as long as the count is above
+// zero, and moves again after the last Resume.
+TEST(Thread, RunningThreadStandsStillWhileSuspended) {
+  std::atomic<uint64_t> counter{0};
+  std::atomic<bool> stop{false};
+  auto thread = Thread::Create({}, [&] {
+    while (!stop) counter.fetch_add(1);
+  });
+  ASSERT_NE(thread, nullptr);
+  while (counter == 0) std::this_thread::yield();
+  uint32_t previous = 99;
+  EXPECT_TRUE(thread->Suspend(&previous));
+  EXPECT_EQ(previous, 0u);
+  EXPECT_TRUE(thread->Suspend(&previous));
+  EXPECT_EQ(previous, 1u);
+  const uint64_t parked_at = counter;
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(counter, parked_at);
+  EXPECT_TRUE(thread->Resume(&previous));
+  EXPECT_EQ(previous, 2u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(counter, parked_at);  // one suspend is still in force
+  EXPECT_TRUE(thread->Resume(&previous));
+  EXPECT_EQ(previous, 1u);
+  while (counter == parked_at) std::this_thread::yield();
+  EXPECT_TRUE(thread->Resume(&previous));  // nothing left to take off
+  EXPECT_EQ(previous, 0u);
+  stop = true;
+  ASSERT_EQ(Wait(thread.get(), false), WaitResult::kSuccess);
+  EXPECT_FALSE(thread->Suspend(&previous));
+  EXPECT_EQ(previous, 0u);
+}
+
+// A thread suspended inside a blocking wait stays parked when the wait's
+// event comes, and finishes the wait once resumed.
+TEST(Thread, ThreadSuspendedInAWaitGoesOnAfterResume) {
+  auto event = Event::CreateAutoReset();
+  std::atomic<bool> waiting{false}, woke{false};
+  auto thread = Thread::Create({}, [&] {
+    waiting = true;
+    Wait(event.get(), false);
+    woke = true;
+  });
+  ASSERT_NE(thread, nullptr);
+  while (!waiting) std::this_thread::yield();
+  EXPECT_TRUE(thread->Suspend());
+  event->Set();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(woke);
+  EXPECT_TRUE(thread->Resume());
+  ASSERT_EQ(Wait(thread.get(), false), WaitResult::kSuccess);
+  EXPECT_TRUE(woke);
+}
+
+TEST(Thread, ThreadSuspendsItselfUntilResumed) {
+  std::atomic<Thread*> self{nullptr};
+  std::atomic<bool> before{false}, after{false};
+  std::atomic<uint32_t> previous{99};
+  auto thread = Thread::Create({}, [&] {
+    while (!self) std::this_thread::yield();
+    before = true;
+    uint32_t count = 99;
+    self.load()->Suspend(&count);
+    previous = count;
+    after = true;
+  });
+  ASSERT_NE(thread, nullptr);
+  self = thread.get();
+  // Its first blocking call after `before` is the wait of its park.
+  while (!before || !InFutexCall(thread->id())) std::this_thread::yield();
+  EXPECT_FALSE(after);
+  uint32_t count = 99;
+  EXPECT_TRUE(thread->Resume(&count));
+  EXPECT_EQ(count, 1u);
+  ASSERT_EQ(Wait(thread.get(), false), WaitResult::kSuccess);
+  EXPECT_TRUE(after);
   EXPECT_EQ(previous, 0u);
 }
 

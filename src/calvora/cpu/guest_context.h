@@ -42,16 +42,19 @@ struct alignas(64) GuestContext {
   GuestCpu* cpu;                // 0xA60
   uint64_t extern_argument;     // 0xA68, handed to extern handlers
   uint8_t* physical_membase;    // 0xA70
-  uint64_t reserved_a78;        // 0xA78
+  uint64_t builtin_word;        // 0xA78, the guest instruction a frontend builtin carries out
 
   // Size of the text buffer MatchRegisterText writes the actual value into.
   static constexpr size_t kRegisterTextSize = 2048;
 
-  // Sets the register named "rN", "fN" or "vN" from its value text. An
-  // unknown name is reported on standard output and changes nothing.
-  static void AssignRegisterText(GuestContext* context, const char* name, const char* value);
+  // Sets the register named "rN", "fN" or "vN" from its value text and
+  // answers true. An unknown name is reported on standard output and in the
+  // log; it, and a value text that does not parse completely, change
+  // nothing and answer false.
+  static bool AssignRegisterText(GuestContext* context, const char* name, const char* value);
   // Whether the register holds the expected value text; on a mismatch the
   // actual value is written into `actual_text` (kRegisterTextSize bytes).
+  // An expected text that does not parse never matches.
   static bool MatchRegisterText(GuestContext* context, const char* name, const char* expected,
                                 char* actual_text);
 };
@@ -76,7 +79,7 @@ static_assert(offsetof(GuestContext, global_lock_state) == 0xA58);
 static_assert(offsetof(GuestContext, cpu) == 0xA60);
 static_assert(offsetof(GuestContext, extern_argument) == 0xA68);
 static_assert(offsetof(GuestContext, physical_membase) == 0xA70);
-static_assert(offsetof(GuestContext, reserved_a78) == 0xA78);
+static_assert(offsetof(GuestContext, builtin_word) == 0xA78);
 static_assert(sizeof(GuestContext) == 2688);
 static_assert(alignof(GuestContext) == 64);
 

@@ -67,15 +67,20 @@ _Unwind_Reason_Code CollectFrame(struct _Unwind_Context* context, void* data) {
 // an earlier walk) can never write into a buffer that is gone.
 enum WalkState : uint64_t { kWalkPending = 0, kWalkRunning = 1, kWalkDone = 2, kWalkAbandoned = 3 };
 
+// Where an unwind stores its frames.
+struct FrameSink {
+  uint64_t* out = nullptr;
+  size_t skip = 0;
+  size_t capacity = 0;
+  size_t stored = 0;
+};
+
 struct ThreadWalk {
   std::mutex mutex;  // one walk at a time
   bool handler_installed = false;
   sem_t done;
   std::atomic<uint64_t> ticket{kWalkDone};
-  uint64_t* out = nullptr;
-  size_t skip = 0;
-  size_t capacity = 0;
-  size_t stored = 0;
+  FrameSink sink;
   HostContext context = {};
 };
 
@@ -106,16 +111,16 @@ void CopyContext(const ucontext_t* uc, HostContext* out) {
 }
 
 struct InterruptedUnwind {
-  ThreadWalk* walk;
+  FrameSink* sink;
   uint64_t interrupted_ip;
-  bool reached;  // past the handler's own frames
+  bool reached;  // past the frames above the interrupted instruction
 };
 
-// Skips the handler's frames up to the interrupted instruction, then stores
-// as the own-stack walk does.
+// Skips the frames up to the interrupted instruction, then stores as the
+// own-stack walk does.
 _Unwind_Reason_Code CollectInterruptedFrame(struct _Unwind_Context* context, void* data) {
   auto* state = static_cast<InterruptedUnwind*>(data);
-  ThreadWalk* walk = state->walk;
+  FrameSink* sink = state->sink;
   int before_instruction = 0;
   uint64_t ip = _Unwind_GetIPInfo(context, &before_instruction);
   if (ip == 0) return _URC_END_OF_STACK;
@@ -123,13 +128,31 @@ _Unwind_Reason_Code CollectInterruptedFrame(struct _Unwind_Context* context, voi
     if (ip != state->interrupted_ip) return _URC_NO_REASON;
     state->reached = true;
   }
-  if (walk->stored >= walk->capacity) return _URC_END_OF_STACK;
-  if (walk->skip > 0) {
-    --walk->skip;
+  if (sink->stored >= sink->capacity) return _URC_END_OF_STACK;
+  if (sink->skip > 0) {
+    --sink->skip;
     return _URC_NO_REASON;
   }
-  walk->out[walk->stored++] = ip;
+  sink->out[sink->stored++] = ip;
   return _URC_NO_REASON;
+}
+
+// Unwinds the calling thread from here, through the signal frame of the
+// handler it runs in, and stores the frames from the interrupted
+// instruction on. Answers whether that instruction was reached; when it was
+// not (not called below a signal frame of that context), only the
+// instruction itself is stored.
+bool UnwindFromInterruptedInstruction(uint64_t interrupted_ip, FrameSink* sink) {
+  InterruptedUnwind state = {sink, interrupted_ip, false};
+  _Unwind_Backtrace(&CollectInterruptedFrame, &state);
+  if (!state.reached && sink->stored == 0) {
+    if (sink->skip > 0) {
+      --sink->skip;
+    } else if (sink->capacity > 0) {
+      sink->out[sink->stored++] = interrupted_ip;
+    }
+  }
+  return state.reached;
 }
 
 void OnWalkSignal(int, siginfo_t* info, void* ucontext) {
@@ -139,13 +162,7 @@ void OnWalkSignal(int, siginfo_t* info, void* ucontext) {
   if (!walk.ticket.compare_exchange_strong(expected, generation << 2 | kWalkRunning)) return;
   int saved_errno = errno;
   CopyContext(static_cast<ucontext_t*>(ucontext), &walk.context);
-  InterruptedUnwind state = {&walk, walk.context.rip, false};
-  _Unwind_Backtrace(&CollectInterruptedFrame, &state);
-  if (!state.reached && walk.stored == 0 && walk.skip == 0 && walk.capacity > 0) {
-    // The unwinder could not step out of the handler: the interrupted
-    // instruction is still known.
-    walk.out[walk.stored++] = walk.context.rip;
-  }
+  UnwindFromInterruptedInstruction(walk.context.rip, &walk.sink);
   walk.ticket.store(generation << 2 | kWalkDone);
   sem_post(&walk.done);
   errno = saved_errno;
@@ -185,9 +202,16 @@ class LinuxStackWalker : public StackWalker {
                          size_t frame_count, const HostContext* in_context,
                          HostContext* out_context) override {
     if (in_context) {
-      // The unwinder cannot start from a register set alone: only the frame
-      // the context names is known.
       if (out_context) *out_context = *in_context;
+      FrameSink sink = {frame_host_addresses, frame_offset, frame_count, 0};
+      if (pthread_equal(thread, pthread_self())) {
+        // A fault's context, walked from its handler on the faulting
+        // thread: the unwinder steps out through the signal frame.
+        UnwindFromInterruptedInstruction(in_context->rip, &sink);
+        return sink.stored;
+      }
+      // The unwinder cannot start from another thread's registers alone:
+      // only the frame the context names is known.
       if (frame_offset > 0 || frame_count == 0) return 0;
       frame_host_addresses[0] = in_context->rip;
       return 1;
@@ -207,10 +231,7 @@ class LinuxStackWalker : public StackWalker {
       walk.handler_installed = true;
     }
     uint64_t generation = (walk.ticket.load() >> 2) + 1;
-    walk.out = frame_host_addresses;
-    walk.skip = frame_offset;
-    walk.capacity = frame_count;
-    walk.stored = 0;
+    walk.sink = {frame_host_addresses, frame_offset, frame_count, 0};
     walk.context = {};
     walk.ticket.store(generation << 2 | kWalkPending);
     union sigval value;
@@ -233,7 +254,7 @@ class LinuxStackWalker : public StackWalker {
       }
     }
     if (out_context) *out_context = walk.context;
-    return walk.stored;
+    return walk.sink.stored;
   }
 
   // Not inlined, so that "this call's own" frame is a real one to skip.

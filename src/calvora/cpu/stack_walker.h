@@ -60,9 +60,14 @@ class StackWalker {
   // that thread, copies the interrupted registers and unwinds from them; a
   // thread that does not take the signal within two seconds fails the walk
   // (logged, 0). out_context, when given, gets the registers the walk
-  // started from. With an input context only the frame it names (its
-  // instruction pointer) is known: the unwinder cannot start from a
-  // register set alone. Answers the number of addresses written.
+  // started from. An input context of the calling thread is taken for the
+  // one a signal interrupted (a fault's, given to its handler): the walk
+  // unwinds from the handler through the signal frame and starts at the
+  // frame of the context's instruction pointer, through generated code as
+  // through host code. Of another thread's input context only the frame it
+  // names is known (the unwinder cannot start from a register set alone),
+  // and so it is when the calling thread's stack holds no such frame.
+  // Answers the number of addresses written.
   virtual size_t WalkThreadStack(pthread_t thread, uint64_t* frame_host_addresses,
                                  size_t frame_offset, size_t frame_count,
                                  const HostContext* in_context, HostContext* out_context) = 0;

@@ -19,6 +19,10 @@ class TranslationService {
   virtual bool DefineGlobalLockBuiltins() = 0;
   // Translates the function into host code placed by the backend.
   virtual bool TranslateFunction(GuestFunction* function, TranslationFlags flags) = 0;
+  // Gives back what the calling thread still holds of the global lock
+  // through this frontend's builtins (guest code that entered it and never
+  // left); answers how many holds it released.
+  virtual int ReleaseHeldGlobalLock() { return 0; }
 
   GuestCpu* cpu() const { return cpu_; }
 

@@ -31,6 +31,28 @@ constexpr int kGregOrder[16] = {REG_RAX, REG_RCX, REG_RDX, REG_RBX, REG_RSP, REG
                                 REG_RSI, REG_RDI, REG_R8,  REG_R9,  REG_R10, REG_R11,
                                 REG_R12, REG_R13, REG_R14, REG_R15};
 
+// The x86-64 page-fault trap and the bits of its error code.
+constexpr greg_t kPageFaultTrap = 14;
+constexpr greg_t kPageFaultWrite = 0x2;
+constexpr greg_t kPageFaultFetch = 0x10;
+// The longest x86-64 instruction: a fetch fault lies within it.
+constexpr uint64_t kMaxInstructionLength = 15;
+
+HostAccess AccessOf(const greg_t* gregs, uint64_t fault_address) {
+  if (gregs[REG_TRAPNO] == kPageFaultTrap) {
+    const greg_t error = gregs[REG_ERR];
+    if (error & kPageFaultFetch) return HostAccess::kExecute;
+    return (error & kPageFaultWrite) ? HostAccess::kWrite : HostAccess::kRead;
+  }
+  // Without the error code, a fault inside the faulting instruction's own
+  // bytes can only be its fetch.
+  const uint64_t rip = uint64_t(gregs[REG_RIP]);
+  if (fault_address >= rip && fault_address - rip < kMaxInstructionLength) {
+    return HostAccess::kExecute;
+  }
+  return HostAccess::kUnknown;
+}
+
 int SignalIndex(int sig) {
   for (int i = 0; i < kSignalCount; ++i) {
     if (kSignals[i] == sig) return i;
@@ -65,9 +87,11 @@ void OnSignal(int sig, siginfo_t* info, void* ucontext_raw) {
   if (sig == SIGILL) {
     fault.kind = HostFaultKind::kIllegalInstruction;
     fault.fault_address = 0;
+    fault.access = HostAccess::kUnknown;
   } else {
     fault.kind = HostFaultKind::kAccessViolation;
     fault.fault_address = reinterpret_cast<uint64_t>(info->si_addr);
+    fault.access = AccessOf(gregs, fault.fault_address);
   }
 
   for (const Slot& slot : g_slots) {

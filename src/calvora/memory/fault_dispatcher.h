@@ -21,11 +21,21 @@ enum class HostFaultKind : uint32_t {
   kIllegalInstruction = 2,
 };
 
+// What the faulting instruction did at the fault address.
+enum class HostAccess : uint32_t {
+  kUnknown = 0,  // the host did not tell (not a page fault)
+  kRead = 1,
+  kWrite = 2,
+  kExecute = 3,  // an instruction fetch
+};
+
 struct HostFault {
   HostFaultKind kind;
   HostContext* context;
   // Host address of the access (access violations only, else 0).
   uint64_t fault_address;
+  // Access violations only, else kUnknown.
+  HostAccess access;
 };
 
 // The process-wide hook into the host's fault signals (SIGSEGV, SIGBUS,

@@ -13,6 +13,7 @@
 
 #include "calvora/base/logging.h"
 #include "calvora/memory/global_lock.h"
+#include "calvora/memory/guest_views.h"
 #include "calvora/memory/mmio.h"
 
 DECLARE_bool(scribble_heap);
@@ -39,12 +40,6 @@ uint64_t PagesFor(uint64_t bytes, uint32_t page_size) {
 
 uint64_t RoundUp(uint64_t value, uint64_t multiple) {
   return (value + multiple - 1) / multiple * multiple;
-}
-
-void ScribbleIfAsked(void* host, uint64_t length, uint32_t host_protect) {
-  if (FLAGS_scribble_heap && (host_protect & kHeapProtectWrite)) {
-    std::memset(host, 0xCD, length);
-  }
 }
 
 }  // namespace
@@ -145,6 +140,90 @@ void BaseHeap::Initialize(uint8_t* membase, uint32_t heap_base, uint32_t heap_si
   page_size_ = page_size;
   page_table_.Reset(heap_size / page_size);
   region_starts_.clear();
+  host_pages_ = HeapHostPages::kOwnView;
+  sharing_heap_ = nullptr;
+}
+
+uint32_t BaseHeap::HostProtectAt(uint64_t offset) const {
+  const uint64_t page = offset / page_size_;
+  if (page >= page_table_.size() || !page_table_[page].committed()) return kHeapProtectNoAccess;
+  return HostProtectFor(page_table_[page].current_protect());
+}
+
+bool BaseHeap::SetHostProtection(uint64_t first_page, uint64_t page_count,
+                                 uint32_t host_protect, bool commit) {
+  const uint64_t begin = first_page * page_size_;  // from the heap base
+  const uint64_t end = begin + page_count * page_size_;
+  bool ok = true;
+  auto apply = [&](uint8_t* host, size_t bytes, uint32_t protect) {
+    ok &= commit ? HostAllocFixed(host, bytes, kHeapAllocCommit, protect) != nullptr
+                 : HostProtect(host, bytes, protect);
+    // Device ranges and watched pages keep the handler's protection.
+    if (cpu::MMIOHandler* handler = cpu::MMIOHandler::global_handler()) {
+      handler->ReimposeProtection(host, bytes);
+    }
+  };
+  switch (host_pages_) {
+    case HeapHostPages::kOwnView:
+      if (!sharing_heap_) {
+        apply(membase_ + heap_base_ + begin, end - begin, host_protect);
+        break;
+      }
+      {
+        // Both views get the wider of the two heaps' protections (no access,
+        // read-only and read/write are 0, 1 and 3), in runs that share one.
+        const BaseHeap& other = *sharing_heap_;
+        const uint64_t step = std::min(page_size_, other.page_size_);
+        auto wider = [&](uint64_t offset) {
+          return std::max(host_protect, other.HostProtectAt(offset));
+        };
+        for (uint64_t at = begin; at < end;) {
+          const uint32_t protect = wider(at);
+          uint64_t run_end = at + step;
+          while (run_end < end && wider(run_end) == protect) run_end += step;
+          apply(membase_ + heap_base_ + at, run_end - at, protect);
+          apply(other.membase_ + other.heap_base_ + at, run_end - at, protect);
+          at = run_end;
+        }
+      }
+      break;
+    case HeapHostPages::kPhysicalViews:
+      ForEachPhysicalView(membase_ - kPhysicalSectionOffset, heap_base_ + begin, end - begin,
+                          [&](uint8_t* host, size_t bytes) { apply(host, bytes, host_protect); });
+      break;
+    case HeapHostPages::kParentHeap:
+      break;
+  }
+  return ok;
+}
+
+void BaseHeap::ScribbleIfAsked(uint64_t first_page, uint64_t page_count,
+                               uint32_t host_protect) {
+  // A physical-kind heap's own range may show other physical pages than
+  // the ones its parent committed (and scribbled) for it.
+  if (!FLAGS_scribble_heap || !(host_protect & kHeapProtectWrite) ||
+      host_pages_ == HeapHostPages::kParentHeap) {
+    return;
+  }
+  std::memset(membase_ + heap_base_ + first_page * page_size_, 0xCD, page_count * page_size_);
+}
+
+void BaseHeap::RestoreHostProtection(uint32_t address, uint32_t length) {
+  if (!Contains(address) || length == 0) return;
+  const uint64_t last_index = page_table_.size() - 1;
+  const uint64_t first = (address - heap_base_) / page_size_;
+  const uint64_t last =
+      std::min<uint64_t>((uint64_t(address - heap_base_) + length - 1) / page_size_, last_index);
+  auto host_protect_of = [&](uint64_t page) { return HostProtectAt(page * page_size_); };
+  Lock lock(GetGlobalLock());
+  // One host change per run of pages that share a protection.
+  for (uint64_t start = first; start <= last;) {
+    const uint32_t host_protect = host_protect_of(start);
+    uint64_t end = start + 1;
+    while (end <= last && host_protect_of(end) == host_protect) ++end;
+    SetHostProtection(start, end - start, host_protect, false);
+    start = end;
+  }
 }
 
 void BaseHeap::FreeHostReservations() {
@@ -236,15 +315,14 @@ bool BaseHeap::AllocWithin(uint32_t low_address, uint32_t high_address, uint32_t
 
   const uint32_t host_protect = HostProtectFor(protect);
   const bool commit = alloc_type & kHeapAllocCommit;
-  uint8_t* host = membase_ + heap_base_ + uint64_t(found) * page_size_;
-  const uint64_t length = uint64_t(page_count) * page_size_;
   if (alloc_type != kHeapAllocReserve) {
-    if (!HostAllocFixed(host, length, commit ? kHeapAllocCommit : kHeapAllocReserve,
-                        host_protect)) {
+    // The host cannot reserve inside the section's views again: only a
+    // commit reaches it.
+    if (!commit || !SetHostProtection(uint64_t(found), uint64_t(page_count), host_protect, true)) {
       LogPrintf(LogLevel::Error, "BaseHeap::Alloc failed to alloc range from host");
       return false;
     }
-    if (commit) ScribbleIfAsked(host, length, host_protect);
+    ScribbleIfAsked(uint64_t(found), uint64_t(page_count), host_protect);
   }
   region_starts_.insert(uint32_t(found));
   for (int64_t page = found; page < found + page_count; ++page) {
@@ -292,15 +370,12 @@ bool BaseHeap::AllocFixed(uint32_t address, uint32_t size, uint32_t alignment,
 
   const uint32_t host_protect = HostProtectFor(protect);
   const bool commit = alloc_type & kHeapAllocCommit;
-  uint8_t* host = membase_ + heap_base_ + first * page_size_;
-  const uint64_t length = page_count * page_size_;
   if (alloc_type != kHeapAllocReserve) {
-    if (!HostAllocFixed(host, length, commit ? kHeapAllocCommit : kHeapAllocReserve,
-                        host_protect)) {
+    if (!commit || !SetHostProtection(first, page_count, host_protect, true)) {
       LogPrintf(LogLevel::Error, "BaseHeap::AllocFixed failed to alloc range from host");
       return false;
     }
-    if (commit) ScribbleIfAsked(host, length, host_protect);
+    ScribbleIfAsked(first, page_count, host_protect);
   }
   if (alloc_type & kHeapAllocReserve) region_starts_.insert(uint32_t(first));
   for (uint64_t page = first; page <= last; ++page) {
@@ -323,6 +398,8 @@ bool BaseHeap::Decommit(uint32_t address, uint32_t size) {
   for (int64_t page = first; page <= last; ++page) {
     page_table_.Mutable(size_t(page)).set_committed(false);
   }
+  // The contents stay in the section; only access to them ends.
+  SetHostProtection(uint64_t(first), uint64_t(last - first + 1), kHeapProtectNoAccess, false);
   return true;
 }
 
@@ -342,7 +419,7 @@ bool BaseHeap::Release(uint32_t address, uint32_t* out_region_size) {
   const uint64_t offset = uint64_t(page) * page_size_;
   if (bytes != 0 &&
       (host_page == page_size_ || (bytes % host_page == 0 && offset % host_page == 0))) {
-    if (!HostProtect(membase_ + heap_base_ + offset, bytes, kHeapProtectNoAccess)) {
+    if (!SetHostProtection(page, count, kHeapProtectNoAccess, false)) {
       LogPrintf(LogLevel::Warning, "BaseHeap::Release failed due to host VirtualProtect failure");
     }
   }
@@ -376,7 +453,8 @@ bool BaseHeap::Protect(uint32_t address, uint32_t size, uint32_t protect) {
   const uint64_t offset = uint64_t(first) * page_size_;
   if (host_page != page_size_ && (bytes % host_page != 0 || offset % host_page != 0)) {
     LogPrintf(LogLevel::Warning, "BaseHeap::Protect: ignoring request as not 64k page aligned");
-  } else if (!HostProtect(membase_ + heap_base_ + offset, bytes, HostProtectFor(protect))) {
+  } else if (!SetHostProtection(uint64_t(first), uint64_t(last - first + 1),
+                                HostProtectFor(protect), false)) {
     LogPrintf(LogLevel::Error, "BaseHeap::Protect failed due to host VirtualProtect failure");
     return false;
   }
@@ -416,6 +494,7 @@ PhysicalHeap::~PhysicalHeap() = default;
 void PhysicalHeap::Initialize(uint8_t* membase, uint32_t heap_base, uint32_t heap_size,
                               uint32_t page_size, VirtualHeap* parent_heap) {
   BaseHeap::Initialize(membase, heap_base, heap_size, page_size);
+  host_pages_ = HeapHostPages::kParentHeap;
   parent_heap_ = parent_heap;
 }
 

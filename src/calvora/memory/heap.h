@@ -71,7 +71,17 @@ class PageTable {
   std::vector<std::pair<size_t, size_t>> written_;
 };
 
-// The page table of one range of the guest address space.
+// Which host pages show a heap's pages, and so take the protection its
+// records give them.
+enum class HeapHostPages {
+  kOwnView,        // the heap's own range at membase + heap base
+  kPhysicalViews,  // every view of physical memory (the physical heap)
+  kParentHeap,     // none of its own: its parent heap sets them
+};
+
+// The page table of one range of the guest address space. Host pages follow
+// the table: a page that is not committed has no access, a committed one
+// the host form of its current protection.
 class BaseHeap {
  public:
   BaseHeap() = default;
@@ -98,6 +108,17 @@ class BaseHeap {
   bool QuerySize(uint32_t address, uint32_t* out_size);
   bool QueryProtect(uint32_t address, uint32_t* out_protect);
 
+  // Gives the host pages of [address, address + length) the protection the
+  // table records for them again (after something else changed them).
+  void RestoreHostProtection(uint32_t address, uint32_t length);
+
+  HeapHostPages host_pages() const { return host_pages_; }
+  void set_host_pages(HeapHostPages host_pages) { host_pages_ = host_pages; }
+  // A heap of its own view over the same backing, at the same offsets: a
+  // backing page is reachable through both views as far as either heap
+  // allows. Set on both heaps.
+  void set_sharing_heap(BaseHeap* heap) { sharing_heap_ = heap; }
+
   uint8_t* membase() const { return membase_; }
   uint32_t heap_base() const { return heap_base_; }
   uint32_t heap_last_offset() const { return heap_last_offset_; }
@@ -110,11 +131,24 @@ class BaseHeap {
   std::span<const PageRecord> page_table() const { return page_table_.records(); }
 
  protected:
+  // Sets the host pages of table pages [first, first + count) to the host
+  // protection, committing them when asked; answers false when the host
+  // refused any part.
+  bool SetHostProtection(uint64_t first_page, uint64_t page_count, uint32_t host_protect,
+                         bool commit);
+  // The host protection the table gives the byte at this offset from the
+  // heap base (none outside the heap).
+  uint32_t HostProtectAt(uint64_t offset) const;
+  // With flag scribble_heap, fills newly committed writable pages with 0xCD.
+  void ScribbleIfAsked(uint64_t first_page, uint64_t page_count, uint32_t host_protect);
+
   uint8_t* membase_ = nullptr;
   uint32_t heap_base_ = 0;
   uint32_t heap_last_offset_ = 0;
   uint32_t page_size_ = 0;
   PageTable page_table_;
+  HeapHostPages host_pages_ = HeapHostPages::kOwnView;
+  BaseHeap* sharing_heap_ = nullptr;
   // First pages of the regions reserved so far, so that freeing the host
   // reservations visits only those.
   std::set<uint32_t> region_starts_;

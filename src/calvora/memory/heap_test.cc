@@ -3,6 +3,7 @@
 #include <gflags/gflags.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -286,6 +287,167 @@ TEST_F(HeapTest, ScribbleFillsNewWritablePages) {
   EXPECT_LT(block, 0x40000000u);
   for (uint32_t i = 0; i < 720; ++i) ASSERT_EQ(memory_.TranslateVirtual(block)[i], 0) << i;
 }
+
+// What the kernel lets the process do at a host address, as /proc/self/maps
+// lists it: 1 read-only, 3 read/write, 0 no access (execute is ignored).
+uint32_t KernelProtect(const void* address) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(address);
+  FILE* maps = std::fopen("/proc/self/maps", "r");
+  if (!maps) return 9;
+  uint32_t found = 9;
+  unsigned long start = 0, end = 0;
+  char perms[8] = {};
+  char line[512];
+  while (std::fgets(line, sizeof(line), maps)) {
+    if (std::sscanf(line, "%lx-%lx %7s", &start, &end, perms) != 3) continue;
+    if (at < start || at >= end) continue;
+    found = perms[0] != 'r' ? 0u : perms[1] == 'w' ? 3u : 1u;
+    break;
+  }
+  std::fclose(maps);
+  return found;
+}
+
+// One heap request of a protection case.
+struct HeapStep {
+  enum Kind { kReserve, kCommit, kProtect, kDecommit, kRelease } kind;
+  uint32_t address;
+  uint32_t size;
+  uint32_t protect;
+};
+
+struct HostExpectation {
+  uint64_t offset;  // host offset from the virtual membase
+  uint32_t protect;
+};
+
+struct HostProtectionCase {
+  const char* name;
+  std::vector<HeapStep> steps;
+  std::vector<HostExpectation> expected;
+};
+
+void PrintTo(const HostProtectionCase& c, std::ostream* out) { *out << c.name; }
+
+constexpr uint64_t kPhysical = 0x100000000ull;  // the physical membase's offset
+
+const HostProtectionCase kHostProtectionCases[] = {
+    {"nothing_committed_has_no_access",
+     {},
+     {{0x50000000, 0}, {0x60001230, 0}, {0x10000000, 0}, {0x80000000, 0}, {0x90000000, 0},
+      {0xC1000000, 0}, {0xA1000000, 0}, {kPhysical + 0x1000000, 0},
+      // The zero page, and the first 16 MiB of physical memory (heap C0's
+      // fixed area) through each of its views, the stack's included.
+      {0x00000000, 3}, {0x0000FFFF, 3}, {0x00010000, 0}, {0x7F000000, 3}, {0x7FFFFFFF, 3},
+      {0xA0000000, 3}, {0xC0FFFFFF, 3}, {0xE0000000, 3}, {kPhysical, 3}}},
+    {"reserve_only_has_no_access",
+     {{HeapStep::kReserve, 0x90000000, 0x2000, 3}},
+     {{0x90000000, 0}, {0x90001000, 0}}},
+    {"commit_read_write_only_its_pages",
+     {{HeapStep::kCommit, 0x90004000, 0x2000, 3}},
+     {{0x90003FFF, 0}, {0x90004000, 3}, {0x90005FFF, 3}, {0x90006000, 0}}},
+    // Heaps 80 and 90 show one backing: a page is reachable through both
+    // views as far as either heap allows.
+    {"commit_reaches_the_shared_view",
+     {{HeapStep::kCommit, 0x80010000, 0x10000, 3}},
+     {{0x90010000, 3}, {0x9001FFFF, 3}, {0x9000FFFF, 0}, {0x90020000, 0}}},
+    {"shared_view_keeps_the_wider_protection",
+     {{HeapStep::kCommit, 0x90001000, 0x1000, 1},
+      {HeapStep::kCommit, 0x80000000, 0x10000, 3},
+      {HeapStep::kDecommit, 0x80000000, 0x10000, 0}},
+     {{0x80000000, 0}, {0x80001000, 1}, {0x90001000, 1}, {0x90002000, 0}}},
+    {"shared_view_read_write_over_read_only",
+     {{HeapStep::kCommit, 0x90001000, 0x1000, 1}, {HeapStep::kCommit, 0x80000000, 0x10000, 3}},
+     {{0x80001000, 3}, {0x90001000, 3}, {0x90000000, 3}}},
+    {"commit_read_only",
+     {{HeapStep::kCommit, 0x40000000, 0x10000, 1}},
+     {{0x40000000, 1}, {0x4000FFFF, 1}, {0x40010000, 0}}},
+    {"commit_no_access",
+     {{HeapStep::kCommit, 0x90000000, 0x1000, 0}},
+     {{0x90000000, 0}}},
+    {"protect_read_only_and_no_access",
+     {{HeapStep::kCommit, 0x90000000, 0x3000, 3},
+      {HeapStep::kProtect, 0x90001000, 0x1000, 1},
+      {HeapStep::kProtect, 0x90002000, 0x1000, 0}},
+     {{0x90000000, 3}, {0x90001000, 1}, {0x90002000, 0}}},
+    {"protect_back_to_read_write",
+     {{HeapStep::kCommit, 0x90000000, 0x1000, 3},
+      {HeapStep::kProtect, 0x90000000, 0x1000, 0},
+      {HeapStep::kProtect, 0x90000000, 0x1000, 3}},
+     {{0x90000000, 3}}},
+    {"decommit_ends_access",
+     {{HeapStep::kCommit, 0x90000000, 0x2000, 3}, {HeapStep::kDecommit, 0x90001000, 0x1000, 0}},
+     {{0x90000000, 3}, {0x90001000, 0}}},
+    {"recommit_after_decommit",
+     {{HeapStep::kCommit, 0x90000000, 0x2000, 3},
+      {HeapStep::kDecommit, 0x90000000, 0x2000, 0},
+      {HeapStep::kCommit, 0x90000000, 0x1000, 1}},
+     {{0x90000000, 1}, {0x90001000, 0}}},
+    {"release_ends_access",
+     {{HeapStep::kCommit, 0x80000000, 0x20000, 3}, {HeapStep::kRelease, 0x80000000, 0, 0}},
+     {{0x80000000, 0}, {0x8001FFFF, 0}}},
+    {"physical_commit_reaches_every_alias",
+     {{HeapStep::kCommit, 0xA2000000, 0x1000, 3}},
+     {{0xA2000000, 3}, {0xC2000000, 3}, {0xE2000000, 3}, {kPhysical + 0x2000000, 3},
+      {0xA2001000, 0}, {0xC2001000, 0}}},
+    {"physical_commit_through_c0_reaches_a0",
+     {{HeapStep::kCommit, 0xC3000000, 0x1000000, 1}},
+     {{0xA3000000, 1}, {0xA3FFFFFF, 1}, {0xE3800000, 1}, {kPhysical + 0x3000000, 1},
+      {0xA4000000, 0}}},
+    {"physical_protect_reaches_every_alias",
+     {{HeapStep::kCommit, 0xA2000000, 0x2000, 3}, {HeapStep::kProtect, 0xA2001000, 0x1000, 1}},
+     {{0xA2000000, 3}, {0xA2001000, 1}, {0xC2001000, 1}, {0xE2001000, 1},
+      {kPhysical + 0x2001000, 1}}},
+    {"physical_release_reaches_every_alias",
+     {{HeapStep::kCommit, 0xA2000000, 0x1000, 3}, {HeapStep::kRelease, 0xA2000000, 0, 0}},
+     {{0xA2000000, 0}, {0xC2000000, 0}, {0xE2000000, 0}, {kPhysical + 0x2000000, 0}}},
+    {"physical_decommit_below_16m_closes_the_stack_view",
+     {{HeapStep::kDecommit, 0xC0000000, 0x1000000, 0}},
+     {{0x7FFF0000, 0}, {0x7F000000, 0}, {0xA0000000, 0}, {0xE0FFF000, 0}, {kPhysical, 0}}},
+};
+
+class HostProtectionTest : public HeapTest,
+                           public ::testing::WithParamInterface<HostProtectionCase> {};
+
+TEST_P(HostProtectionTest, HostPagesFollowTheTable) {
+  const HostProtectionCase& c = GetParam();
+  for (const HeapStep& step : c.steps) {
+    BaseHeap* heap = memory_.HeapForAddress(step.address);
+    ASSERT_NE(heap, nullptr);
+    bool done = false;
+    switch (step.kind) {
+      case HeapStep::kReserve:
+        done = heap->AllocFixed(step.address, step.size, 0, kHeapAllocReserve, step.protect);
+        break;
+      case HeapStep::kCommit:
+        done = heap->AllocFixed(step.address, step.size, 0, kHeapAllocReserveCommit,
+                                step.protect);
+        break;
+      case HeapStep::kProtect:
+        done = heap->Protect(step.address, step.size, step.protect);
+        break;
+      case HeapStep::kDecommit:
+        done = heap->Decommit(step.address, step.size);
+        break;
+      case HeapStep::kRelease:
+        done = heap->Release(step.address);
+        break;
+    }
+    ASSERT_TRUE(done) << "step at " << std::hex << step.address;
+  }
+  for (const HostExpectation& e : c.expected) {
+    SCOPED_TRACE(::testing::Message() << std::hex << e.offset);
+    uint8_t* host = memory_.virtual_membase() + e.offset;
+    size_t length = 0;
+    uint32_t booked = 9;
+    ASSERT_TRUE(HostQueryProtect(host, &length, &booked));
+    EXPECT_EQ(booked, e.protect);
+    EXPECT_EQ(KernelProtect(host), e.protect);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, HostProtectionTest, ::testing::ValuesIn(kHostProtectionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct PinCase {
   const char* name;

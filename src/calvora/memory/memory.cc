@@ -2,6 +2,7 @@
 
 #include <gflags/gflags.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -12,27 +13,6 @@ DEFINE_bool(protect_zero, false, "Protect the zero page from reads and writes.")
 DEFINE_bool(scribble_heap, false, "Scribble 0xCD into all allocated heap memory.");
 
 namespace cvr {
-namespace {
-
-struct ViewDescription {
-  uint64_t first_address;
-  uint64_t last_address;
-  uint64_t section_offset;
-};
-
-// Guest ranges and where in the section they live. 0x80000000 and
-// 0x90000000 share one 256 MiB; the 512 MiB of physical memory appears at
-// 0xA0000000, 0xC0000000, 0xE0000000, its first 16 MiB at 0x7F000000, and
-// all of it above 4 GiB at the physical membase.
-constexpr ViewDescription kViews[GuestMemory::kViewCount] = {
-    {0x00000000, 0x3FFFFFFF, 0x000000000}, {0x40000000, 0x7EFFFFFF, 0x040000000},
-    {0x7F000000, 0x7FFFFFFF, 0x100000000}, {0x80000000, 0x8FFFFFFF, 0x080000000},
-    {0x90000000, 0x9FFFFFFF, 0x080000000}, {0xA0000000, 0xBFFFFFFF, 0x100000000},
-    {0xC0000000, 0xDFFFFFFF, 0x100000000}, {0xE0000000, 0xFFFFFFFF, 0x100000000},
-    {0x100000000, 0x11FFFFFFF, 0x100000000},
-};
-
-}  // namespace
 
 GuestMemory::GuestMemory() {
   static const uint64_t page_size = HostPageSize();
@@ -95,14 +75,19 @@ int GuestMemory::MapAddressSpace() {
   heap_80_.Initialize(virtual_membase_, 0x80000000, 0x10000000, 0x10000);
   heap_90_.Initialize(virtual_membase_, 0x90000000, 0x10000000, 0x1000);
   physical_heap_.Initialize(physical_membase_, 0x00000000, 0x20000000, 0x1000);
+  // Physical pages are reached through several views; all of them follow
+  // the physical heap.
+  physical_heap_.set_host_pages(HeapHostPages::kPhysicalViews);
+  heap_80_.set_sharing_heap(&heap_90_);
+  heap_90_.set_sharing_heap(&heap_80_);
   heap_a0_.Initialize(virtual_membase_, 0xA0000000, 0x20000000, 0x1000, &physical_heap_);
   heap_c0_.Initialize(virtual_membase_, 0xC0000000, 0x20000000, 0x1000000, &physical_heap_);
   heap_e0_.Initialize(virtual_membase_, 0xE0000000, 0x1FD00000, 0x1000, &physical_heap_);
 
   heap_00_.AllocFixed(0x00000000, 0x10000, 0x10000, kHeapAllocReserveCommit,
                       FLAGS_protect_zero ? kHeapProtectNoAccess : kHeapProtectReadWrite);
-  // Also commits the first 16 MiB of physical memory, which the guest stack
-  // and control region at 0x7F000000.. alias.
+  // Also commits the first 16 MiB of physical memory, which makes the guest
+  // stack and control region at 0x7F000000.. (which alias it) reachable.
   heap_c0_.AllocFixed(0xC0000000, 0x1000000, 32, kHeapAllocReserveCommit,
                       kHeapProtectReadWrite);
 
@@ -112,6 +97,7 @@ int GuestMemory::MapAddressSpace() {
     LogPrintf(LogLevel::Error, "Unable to install MMIO handlers");
     return 1;
   }
+  mmio_handler_->set_physical_heap(&physical_heap_);
 
   uint32_t unused_address = 0;
   heap_a0_.Alloc(0x340000, 0x10000, kHeapAllocReserve, kHeapProtectNoAccess, true,
@@ -121,12 +107,13 @@ int GuestMemory::MapAddressSpace() {
 
 int GuestMemory::PlaceViews(uint8_t* base) {
   for (int i = 0; i < kViewCount; ++i) {
-    const ViewDescription& view = kViews[i];
-    // Views are read/write; committing sets each range's protection.
+    const GuestView& view = kGuestViews[i];
+    // Nothing is reachable until a heap commits it; the heaps give each
+    // committed range its protection.
     views_[i] = static_cast<uint8_t*>(MapHostView(mapping_, base + view.first_address,
                                                   view.section_offset,
                                                   view.last_address - view.first_address + 1,
-                                                  kHeapProtectReadWrite));
+                                                  kHeapProtectNoAccess));
     if (!views_[i]) {
       UnmapViews();
       return 1;
@@ -155,6 +142,26 @@ uint32_t GuestMemory::AllocSystemBlock(uint32_t length) {
   }
   std::memset(TranslateVirtual(address), 0, length);
   return address;
+}
+
+bool GuestMemory::IsAccessible(uint32_t address, uint32_t length, bool write) const {
+  if (!virtual_membase_) return length == 0;
+  const uint32_t needed = write ? kHeapProtectWrite : kHeapProtectRead;
+  uint32_t at = address;
+  for (uint64_t left = length; left > 0;) {
+    uint8_t* host = virtual_membase_ + at;
+    const uintptr_t page = reinterpret_cast<uintptr_t>(host) & ~uintptr_t(system_page_size_ - 1);
+    size_t run = 0;
+    uint32_t protect = 0;
+    if (!HostQueryProtect(host, &run, &protect) || !(protect & needed)) return false;
+    // The run of pages that share the protection, cut where the guest
+    // address wraps.
+    const uint64_t step = std::min<uint64_t>(
+        {left, page + run - reinterpret_cast<uintptr_t>(host), 0x100000000ull - at});
+    left -= step;
+    at = uint32_t(at + step);
+  }
+  return true;
 }
 
 }  // namespace cvr

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "calvora/memory/guest_views.h"
 #include "calvora/memory/heap.h"
 #include "calvora/memory/host_memory.h"
 
@@ -18,7 +19,7 @@ class MMIOHandler;
 // eight heaps that keep its page tables; and the process's MMIO handler.
 class GuestMemory {
  public:
-  static constexpr int kViewCount = 9;
+  static constexpr int kViewCount = kGuestViewCount;
   static constexpr uint64_t kSectionSize = 0x11FFFFFFFull;
 
   GuestMemory();
@@ -35,6 +36,11 @@ class GuestMemory {
   BaseHeap* HeapForAddress(uint32_t address);
   // Zeroed, 32-byte aligned read/write memory in heap 00; 0 on failure.
   uint32_t AllocSystemBlock(uint32_t length);
+  // Whether the host lets every byte of guest [address, address + length)
+  // be read, or written when `write` is set, without a fault: committed
+  // with that access, outside device ranges and (to write) watched pages.
+  // The range wraps at 4 GiB as guest addresses do.
+  bool IsAccessible(uint32_t address, uint32_t length, bool write) const;
 
   const std::wstring& name() const { return name_; }
   uint64_t system_page_size() const { return system_page_size_; }

@@ -74,11 +74,35 @@ const AliasCase kAliasCases[] = {
     {"last_physical_word", 0xDFFFFFFC, {0xBFFFFFFC, 0xFFFFFFFC, 0x11FFFFFFC}, {0x9FFFFFFC}},
 };
 
-class AliasTest : public GuestMemoryTest, public ::testing::WithParamInterface<AliasCase> {};
+class AliasTest : public GuestMemoryTest, public ::testing::WithParamInterface<AliasCase> {
+ protected:
+  // Commits the page of a host offset from the virtual membase unless it is
+  // writable already: through its heap, or through heap A0 for an offset of
+  // the physical membase.
+  void EnsureCommitted(uint64_t offset) {
+    size_t length = 0;
+    uint32_t protect = 0;
+    if (HostQueryProtect(memory_.virtual_membase() + offset, &length, &protect) &&
+        protect == kHeapProtectReadWrite) {
+      return;
+    }
+    const uint32_t address = offset >= 0x100000000ull
+                                 ? 0xA0000000u + uint32_t(offset - 0x100000000ull)
+                                 : uint32_t(offset);
+    BaseHeap* heap = memory_.HeapForAddress(address);
+    ASSERT_NE(heap, nullptr) << std::hex << offset;
+    const uint32_t page = address - (address - heap->heap_base()) % heap->page_size();
+    ASSERT_TRUE(heap->AllocFixed(page, 1, 0, kHeapAllocReserveCommit, kHeapProtectReadWrite))
+        << std::hex << offset;
+  }
+};
 
 TEST_P(AliasTest, WriteThroughOneViewReadsThroughEveryAlias) {
   const AliasCase& c = GetParam();
   uint8_t* base = memory_.virtual_membase();
+  EnsureCommitted(c.written);
+  for (uint64_t offset : c.aliases) EnsureCommitted(offset);
+  for (uint64_t offset : c.unrelated) EnsureCommitted(offset);
   uint32_t value = 0xA5000000u | uint32_t(c.written & 0xFFFFFF);
   std::memcpy(base + c.written, &value, 4);
   for (uint64_t alias : c.aliases) {
@@ -116,6 +140,30 @@ TEST_F(GuestMemoryTest, MembasesAndFixedAreas) {
   }
   EXPECT_EQ(reserved, 0x340000u / 0x1000u);
   EXPECT_NE(memory_.mmio_handler(), nullptr);
+}
+
+TEST_F(GuestMemoryTest, AccessibleRangesAreThoseTheHostAllows) {
+  ASSERT_TRUE(memory_.heap_90().AllocFixed(0x90000000, 0x1000, 0, kHeapAllocReserveCommit,
+                                           kHeapProtectRead));
+  const struct {
+    uint32_t address;
+    uint32_t length;
+    bool write;
+    bool accessible;
+  } cases[] = {
+      {0x00000000, 0x10000, true, true},   // the zero page
+      {0x0000FFFF, 2, false, false},       // runs past it
+      {0x7FFEF000, 0x11000, true, true},   // the stack alias, to its top
+      {0x7FFFFFF0, 0x20, true, false},     // and on into uncommitted heap 80
+      {0x50000000, 1, false, false},       // nothing committed
+      {0x90000000, 0x1000, false, true},   // read-only
+      {0x90000000, 4, true, false},
+      {0x12345678, 0, true, true},         // nothing to touch
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(memory_.IsAccessible(c.address, c.length, c.write), c.accessible)
+        << std::hex << c.address << " + " << c.length << (c.write ? " write" : " read");
+  }
 }
 
 TEST_F(GuestMemoryTest, SecondGuestMemoryFailsAtTheMmioHandler) {
@@ -157,6 +205,8 @@ TEST(GuestMemoryLifetimeTest, MapsAndUnmapsRepeatedlyWithoutLeaks) {
     ASSERT_EQ(memory->MapAddressSpace(), 0) << i;
     if (!first_base) first_base = memory->virtual_membase();
     EXPECT_EQ(memory->virtual_membase(), first_base) << "space not given back, round " << i;
+    ASSERT_TRUE(memory->heap_80().AllocFixed(0x80000000, 4, 0, kHeapAllocReserveCommit,
+                                             kHeapProtectReadWrite));
     memory->TranslateVirtual<uint32_t>(0x80000000)[0] = uint32_t(i);
     if (mapped < 0) mapped = CountMappings();
     EXPECT_GT(mapped, mappings);
@@ -191,7 +241,8 @@ TEST(GuestMemoryProtectZeroTest, ZeroPageIsRecordedNoAccess) {
   uint32_t protect = 9;
   ASSERT_TRUE(HostQueryProtect(memory.virtual_membase(), &length, &protect));
   EXPECT_EQ(protect, 0u);
-  EXPECT_EQ(length, 0x10000u);
+  // The pages above it were never committed: no access either.
+  EXPECT_GE(length, 0x10000u);
   uint32_t guest_protect = 9;
   ASSERT_TRUE(memory.heap_00().QueryProtect(0, &guest_protect));
   EXPECT_EQ(guest_protect, 0u);

@@ -1,10 +1,14 @@
 #include "calvora/memory/mmio.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
 #include "calvora/base/logging.h"
 #include "calvora/memory/global_lock.h"
+#include "calvora/memory/guest_views.h"
+#include "calvora/memory/heap.h"
 #include "calvora/memory/host_memory.h"
 
 namespace cvr::cpu {
@@ -23,8 +27,31 @@ void PageSpan(uint8_t* address, uint32_t length, uint8_t** out_start, size_t* ou
   *out_length = end - start;
 }
 
-// Guest views through which a physical address is reachable.
-constexpr uint32_t kPhysicalAliases[] = {0xA0000000, 0xC0000000, 0xE0000000};
+// Clips the host range [*start, *end) to the window; false when nothing is
+// left.
+bool Clip(uint8_t** start, size_t* length, uint8_t* window, size_t window_length) {
+  uintptr_t begin = std::max(reinterpret_cast<uintptr_t>(*start),
+                             reinterpret_cast<uintptr_t>(window));
+  uintptr_t end = std::min(reinterpret_cast<uintptr_t>(*start) + *length,
+                           reinterpret_cast<uintptr_t>(window) + window_length);
+  if (begin >= end) return false;
+  *start = reinterpret_cast<uint8_t*>(begin);
+  *length = end - begin;
+  return true;
+}
+
+// Writable pages of the range become read-only; the others keep what they
+// have (pages without access must not become readable).
+void LowerToReadOnly(uint8_t* start, size_t length) {
+  for (uint8_t* at = start; at < start + length;) {
+    size_t run = 0;
+    uint32_t protect = 0;
+    if (!HostQueryProtect(at, &run, &protect) || run == 0) return;
+    run = std::min<size_t>(run, size_t(start + length - at));
+    if (protect & kHeapProtectWrite) HostProtect(at, run, kHeapProtectRead);
+    at += run;
+  }
+}
 
 }  // namespace
 
@@ -142,6 +169,32 @@ const MMIOMapping* MMIOHandler::LookupMapping(uint32_t virtual_address) const {
   return nullptr;
 }
 
+void MMIOHandler::ProtectWatch(const WriteWatch* watch, uint8_t* window, size_t window_length) {
+  ForEachPhysicalView(virtual_membase_, watch->address, watch->length,
+                      [&](uint8_t* host, size_t length) {
+                        uint8_t* start;
+                        size_t span;
+                        PageSpan(host, uint32_t(length), &start, &span);
+                        if (Clip(&start, &span, window, window_length)) {
+                          LowerToReadOnly(start, span);
+                        }
+                      });
+}
+
+void MMIOHandler::ReimposeProtection(uint8_t* host_address, size_t length) {
+  if (mappings_.empty() && !watches_) return;
+  std::lock_guard<GlobalLock> lock(GetGlobalLock());
+  for (const MMIOMapping& mapping : mappings_) {
+    uint8_t* start;
+    size_t span;
+    PageSpan(virtual_membase_ + mapping.address, mapping.size, &start, &span);
+    if (Clip(&start, &span, host_address, length)) HostProtect(start, span, kHeapProtectNoAccess);
+  }
+  for (const WriteWatch* watch = watches_; watch; watch = watch->next) {
+    ProtectWatch(watch, host_address, length);
+  }
+}
+
 WriteWatch* MMIOHandler::AddWriteWatch(uint32_t physical_address, uint32_t length,
                                        WriteWatchCallback callback, void* callback_context,
                                        void* callback_data) {
@@ -149,26 +202,23 @@ WriteWatch* MMIOHandler::AddWriteWatch(uint32_t physical_address, uint32_t lengt
   auto* watch = new WriteWatch{physical_address, length, callback, callback_context,
                                callback_data, watches_};
   watches_ = watch;
-  uint8_t* start;
-  size_t span;
-  PageSpan(physical_membase_ + physical_address, length, &start, &span);
-  HostProtect(start, span, 1);
-  for (uint32_t alias : kPhysicalAliases) {
-    PageSpan(virtual_membase_ + alias + physical_address, length, &start, &span);
-    HostProtect(start, span, 1);
-  }
+  ProtectWatch(watch, nullptr, SIZE_MAX);
   return watch;
 }
 
 void MMIOHandler::UnprotectWatch(WriteWatch* watch) {
-  uint8_t* start;
-  size_t span;
-  PageSpan(physical_membase_ + watch->address, watch->length, &start, &span);
-  HostProtect(start, span, 3);
-  for (uint32_t alias : kPhysicalAliases) {
-    PageSpan(virtual_membase_ + alias + watch->address, watch->length, &start, &span);
-    HostProtect(start, span, 3);
+  if (physical_heap_) {
+    // What the heap records, under whatever the other watches still hold.
+    physical_heap_->RestoreHostProtection(watch->address, watch->length);
+    return;
   }
+  ForEachPhysicalView(virtual_membase_, watch->address, watch->length,
+                      [](uint8_t* host, size_t length) {
+                        uint8_t* start;
+                        size_t span;
+                        PageSpan(host, uint32_t(length), &start, &span);
+                        HostProtect(start, span, kHeapProtectReadWrite);
+                      });
 }
 
 void MMIOHandler::InvalidateRange(uint32_t physical_address, uint32_t length) {
@@ -181,9 +231,9 @@ void MMIOHandler::InvalidateRange(uint32_t physical_address, uint32_t length) {
     const uint64_t watch_begin = watch->address;
     const uint64_t watch_end = watch_begin + watch->length;
     if (watch_begin < end && begin < watch_end) {
+      *link = watch->next;
       UnprotectWatch(watch);
       watch->callback(watch->callback_context, watch->callback_data, watch->address);
-      *link = watch->next;
       delete watch;
     } else {
       link = &watch->next;
@@ -191,27 +241,31 @@ void MMIOHandler::InvalidateRange(uint32_t physical_address, uint32_t length) {
   }
 }
 
-bool MMIOHandler::CheckWriteWatch(uint64_t fault_address) {
+bool MMIOHandler::CheckWriteWatch(uint64_t fault_address, HostAccess access) {
+  // Only a write can be served: a read or a fetch would fault again on
+  // every retry.
+  if (access == HostAccess::kRead || access == HostAccess::kExecute) return false;
   uint32_t physical_address = uint32_t(fault_address);
   if (physical_address > 0x1FFFFFFF) physical_address &= 0x1FFFFFFF;
 
   WriteWatch* moved = nullptr;  // last moved first
   {
     std::lock_guard<GlobalLock> lock(GetGlobalLock());
-    size_t length = HostPageSize();
-    uint32_t protect = 0;
-    uintptr_t page = uintptr_t(fault_address) & ~(uintptr_t(HostPageSize()) - 1);
-    if (HostQueryProtect(reinterpret_cast<void*>(page), &length, &protect) &&
-        (protect == 3 || protect == 7)) {
-      // Made writable meanwhile: the access is simply retried.
-      return true;
+    if (access == HostAccess::kWrite) {
+      size_t length = HostPageSize();
+      uint32_t protect = 0;
+      uintptr_t page = uintptr_t(fault_address) & ~(uintptr_t(HostPageSize()) - 1);
+      if (HostQueryProtect(reinterpret_cast<void*>(page), &length, &protect) &&
+          (protect & kHeapProtectWrite)) {
+        // Made writable meanwhile: the access is simply retried.
+        return true;
+      }
     }
     WriteWatch** link = &watches_;
     while (*link) {
       WriteWatch* watch = *link;
       if (physical_address >= watch->address &&
           uint64_t(physical_address) < uint64_t(watch->address) + watch->length) {
-        UnprotectWatch(watch);
         *link = watch->next;
         watch->next = moved;
         moved = watch;
@@ -219,6 +273,8 @@ bool MMIOHandler::CheckWriteWatch(uint64_t fault_address) {
         link = &watch->next;
       }
     }
+    // Out of the list first, so that no moved watch protects a page again.
+    for (WriteWatch* watch = moved; watch; watch = watch->next) UnprotectWatch(watch);
   }
   bool any = false;
   while (moved) {
@@ -233,7 +289,11 @@ bool MMIOHandler::CheckWriteWatch(uint64_t fault_address) {
 
 bool MMIOHandler::HandleFault(HostFault* fault, void* data) {
   auto* handler = static_cast<MMIOHandler*>(data);
-  if (fault->kind != HostFaultKind::kAccessViolation) return false;
+  // A fetch is never served: there is no move to decode at a page that
+  // cannot be read, and a retry would fault again.
+  if (fault->kind != HostFaultKind::kAccessViolation || fault->access == HostAccess::kExecute) {
+    return false;
+  }
   auto* address = reinterpret_cast<uint8_t*>(fault->fault_address);
   if (address < handler->virtual_membase_ || address > handler->membase_end_) return false;
   const uint32_t guest_address = uint32_t(fault->fault_address);
@@ -262,7 +322,7 @@ bool MMIOHandler::HandleFault(HostFault* fault, void* data) {
       return true;
     }
   }
-  return handler->CheckWriteWatch(fault->fault_address);
+  return handler->CheckWriteWatch(fault->fault_address, fault->access);
 }
 
 }  // namespace cvr::cpu

@@ -6,6 +6,10 @@
 
 #include "calvora/memory/fault_dispatcher.h"
 
+namespace cvr {
+class BaseHeap;
+}  // namespace cvr
+
 namespace cvr::cpu {
 
 struct GuestContext;
@@ -84,16 +88,25 @@ class MMIOHandler {
   const MMIOMapping* LookupMapping(uint32_t virtual_address) const;
   const std::vector<MMIOMapping>& mappings() const { return mappings_; }
 
-  // Watches writes to a physical range: its pages (at the physical membase
-  // and the 0xA0000000, 0xC0000000 and 0xE0000000 aliases) become read-only
-  // until the first write, which calls the callback once. Answers the watch.
+  // Watches writes to a physical range: its pages, in every view of
+  // physical memory, become read-only (those without access stay so) until
+  // the first write, which calls the callback once. Answers the watch.
   WriteWatch* AddWriteWatch(uint32_t physical_address, uint32_t length,
                             WriteWatchCallback callback, void* callback_context,
                             void* callback_data);
   // Reports and removes every watch overlapping [address, address + length).
   void InvalidateRange(uint32_t physical_address, uint32_t length);
-  // Whether the fault was a watched write that is now served.
-  bool CheckWriteWatch(uint64_t fault_address);
+  // Whether the fault is to be retried: a write to a watched page, now
+  // served, or to a page made writable meanwhile. Reads, fetches and every
+  // other write answer false.
+  bool CheckWriteWatch(uint64_t fault_address, HostAccess access);
+
+  // Puts the handler's protection back over host pages a heap has just
+  // changed: device ranges without access, watched pages at most read-only.
+  void ReimposeProtection(uint8_t* host_address, size_t length);
+  // The heap whose records give a watched page its protection back once the
+  // watch ends; without one the page becomes read/write.
+  void set_physical_heap(BaseHeap* heap) { physical_heap_ = heap; }
 
   static bool HandleFault(HostFault* fault, void* data);
 
@@ -102,13 +115,18 @@ class MMIOHandler {
 
  private:
   MMIOHandler(uint8_t* virtual_membase, uint8_t* physical_membase, uint8_t* membase_end);
+  // For a watch that is out of the list already.
   void UnprotectWatch(WriteWatch* watch);
+  // Lowers the watch's pages inside [window, window + window_length) to at
+  // most read-only.
+  void ProtectWatch(const WriteWatch* watch, uint8_t* window, size_t window_length);
 
   uint8_t* virtual_membase_;
   uint8_t* physical_membase_;
   uint8_t* membase_end_;  // inclusive
   std::vector<MMIOMapping> mappings_;
   WriteWatch* watches_ = nullptr;
+  BaseHeap* physical_heap_ = nullptr;
 };
 
 }  // namespace cvr::cpu

@@ -133,6 +133,11 @@ class MmioFaultTest : public ::testing::Test {
     handler_ = memory_.mmio_handler();
     ASSERT_NE(handler_, nullptr);
   }
+  // Watches are kept on committed physical memory (through heap A0).
+  void CommitPhysical(uint32_t physical_address, uint32_t length) {
+    ASSERT_TRUE(memory_.heap_a0().AllocFixed(0xA0000000 + physical_address, length, 0,
+                                             kHeapAllocReserveCommit, kHeapProtectReadWrite));
+  }
   GuestMemory memory_;
   MMIOHandler* handler_ = nullptr;
 };
@@ -192,6 +197,7 @@ void RecordWatch(void* context, void* data, uint32_t address) {
 
 TEST_F(MmioFaultTest, WatchedWriteIsReportedOnceAndCompletes) {
   WatchLog log;
+  CommitPhysical(0x02000000, 0x2000);
   handler_->AddWriteWatch(0x02000000, 0x2000, RecordWatch, &log, reinterpret_cast<void*>(0x1234));
   volatile uint32_t* through_a0 = memory_.TranslateVirtual<volatile uint32_t>(0xA2001000);
   EXPECT_EQ(*through_a0, 0u);  // reads do not trip the watch
@@ -206,6 +212,7 @@ TEST_F(MmioFaultTest, WatchedWriteIsReportedOnceAndCompletes) {
 
 TEST_F(MmioFaultTest, InvalidateReportsOverlappingWatchesOnly) {
   WatchLog log;
+  CommitPhysical(0x03000000, 0x5000);
   handler_->AddWriteWatch(0x03000000, 0x1000, RecordWatch, &log, reinterpret_cast<void*>(0x1234));
   handler_->AddWriteWatch(0x03004000, 0x1000, RecordWatch, &log, reinterpret_cast<void*>(0x1234));
   handler_->InvalidateRange(0x03000800, 0x100);
@@ -221,12 +228,88 @@ TEST_F(MmioFaultTest, InvalidateReportsOverlappingWatchesOnly) {
 
 TEST_F(MmioFaultTest, FaultOnWritablePageIsRetriedWithoutWatch) {
   WatchLog log;
+  CommitPhysical(0x03000000, 0x1000);
   handler_->AddWriteWatch(0x03000000, 0x1000, RecordWatch, &log, reinterpret_cast<void*>(0x1234));
   // Another thread made the page writable again before this fault was
   // looked at: the access is retried and the watch stays.
   HostProtect(memory_.TranslateVirtual(0xC3000000), 0x1000, 3);
-  EXPECT_TRUE(handler_->CheckWriteWatch(uint64_t(uintptr_t(memory_.TranslateVirtual(0xC3000000)))));
+  EXPECT_TRUE(handler_->CheckWriteWatch(uint64_t(uintptr_t(memory_.TranslateVirtual(0xC3000000))),
+                                        HostAccess::kWrite));
   EXPECT_TRUE(log.addresses.empty());
+}
+
+uint32_t BookedProtect(const void* host) {
+  size_t length = 0;
+  uint32_t protect = 9;
+  HostQueryProtect(const_cast<void*>(host), &length, &protect);
+  return protect;
+}
+
+TEST_F(MmioFaultTest, DeviceRangeStaysInaccessibleUnderACommit) {
+  Device device;
+  ASSERT_TRUE(handler_->RegisterRange(kDeviceBase, 0xFFFF0000, 0x10000, &device, DeviceRead,
+                                      DeviceWrite));
+  ASSERT_TRUE(memory_.heap_40().AllocFixed(0x40000000, 0x30000, 0, kHeapAllocReserveCommit,
+                                           kHeapProtectReadWrite));
+  EXPECT_EQ(BookedProtect(memory_.TranslateVirtual(0x40000000)), 3u);
+  EXPECT_EQ(BookedProtect(memory_.TranslateVirtual(kDeviceBase)), 0u);
+  EXPECT_EQ(BookedProtect(memory_.TranslateVirtual(kDeviceBase + 0xFFFF)), 0u);
+  EXPECT_EQ(BookedProtect(memory_.TranslateVirtual(0x40020000)), 3u);
+  uint32_t loaded = 0;
+  asm volatile("movl (%1), %0" : "=r"(loaded) : "r"(memory_.TranslateVirtual(kDeviceBase))
+               : "memory");
+  EXPECT_EQ(loaded, 0x44332211u);
+  EXPECT_EQ(device.reads.size(), 1u);
+}
+
+// Every view of a watched page is read-only, a later commit over it keeps
+// it so, and the page gets what the heap records back once the watch ends.
+TEST_F(MmioFaultTest, WatchedPagesFollowTheHeapAroundTheWatch) {
+  WatchLog log;
+  CommitPhysical(0x02000000, 0x2000);
+  ASSERT_TRUE(memory_.heap_a0().Protect(0xA2000000, 0x1000, kHeapProtectRead));
+  handler_->AddWriteWatch(0x02000000, 0x2000, RecordWatch, &log, reinterpret_cast<void*>(0x1234));
+  const uint64_t views[] = {0xA2001000, 0xC2001000, 0xE2001000, 0x102001000};
+  for (uint64_t offset : views) {
+    EXPECT_EQ(BookedProtect(memory_.virtual_membase() + offset), 1u) << std::hex << offset;
+  }
+  ASSERT_TRUE(memory_.heap_a0().AllocFixed(0xA2001000, 0x1000, 0, kHeapAllocCommit,
+                                           kHeapProtectReadWrite));
+  EXPECT_EQ(BookedProtect(memory_.TranslateVirtual(0xA2001000)), 1u);
+
+  StoreThenSync(memory_.TranslateVirtual<volatile uint32_t>(0xC2001000), 9);
+  ASSERT_EQ(log.addresses.size(), 1u);
+  for (uint64_t offset : views) {
+    EXPECT_EQ(BookedProtect(memory_.virtual_membase() + offset), 3u) << std::hex << offset;
+  }
+  // The page the heap keeps read-only stays read-only.
+  EXPECT_EQ(BookedProtect(memory_.TranslateVirtual(0xA2000000)), 1u);
+}
+
+TEST_F(MmioFaultTest, WatchKeepsUncommittedPagesInaccessible) {
+  WatchLog log;
+  handler_->AddWriteWatch(0x05000000, 0x1000, RecordWatch, &log, reinterpret_cast<void*>(0x1234));
+  EXPECT_EQ(BookedProtect(memory_.TranslateVirtual(0xA5000000)), 0u);
+  EXPECT_EQ(BookedProtect(memory_.TranslatePhysical(0x05000000)), 0u);
+}
+
+// Only a write is served; a read or a fetch at a watched page, or at one
+// that is writable, would fault again on every retry.
+TEST_F(MmioFaultTest, OnlyWritesAreServed) {
+  WatchLog log;
+  CommitPhysical(0x03000000, 0x2000);
+  handler_->AddWriteWatch(0x03000000, 0x1000, RecordWatch, &log, reinterpret_cast<void*>(0x1234));
+  const uint64_t watched = uint64_t(uintptr_t(memory_.TranslateVirtual(0xA3000000)));
+  const uint64_t writable = uint64_t(uintptr_t(memory_.TranslateVirtual(0xA3001000)));
+  for (HostAccess access : {HostAccess::kRead, HostAccess::kExecute}) {
+    EXPECT_FALSE(handler_->CheckWriteWatch(watched, access));
+    EXPECT_FALSE(handler_->CheckWriteWatch(writable, access));
+  }
+  EXPECT_TRUE(log.addresses.empty());
+  // An access the host did not name may still be the watched write.
+  EXPECT_FALSE(handler_->CheckWriteWatch(writable, HostAccess::kUnknown));
+  EXPECT_TRUE(handler_->CheckWriteWatch(watched, HostAccess::kUnknown));
+  EXPECT_EQ(log.addresses.size(), 1u);
 }
 
 // Reads a no-access page on purpose; the fault leaves by a jump. Valgrind
@@ -411,6 +494,28 @@ TEST(FaultDispatcherDeathTest, BusErrorInGuestMemoryIsNotRetried) {
         std::_Exit(0);
       },
       ::testing::KilledBySignal(SIGBUS), "");
+}
+
+// A host jump into guest memory faults on the fetch (guest pages are never
+// executable); the page is writable, but a fetch is not retried: the fault
+// reaches the earlier handler, which ends the process.
+TEST(FaultDispatcherDeathTest, FetchFromGuestMemoryIsNotRetried) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        GuestMemory memory;
+        if (memory.MapAddressSpace() != 0) std::_Exit(3);
+        uint8_t* page = memory.TranslateVirtual<uint8_t>(0x10000);
+        if (!memory.heap_00().AllocFixed(0x10000, 0x1000, 0, kHeapAllocReserveCommit,
+                                         kHeapProtectReadWrite)) {
+          std::_Exit(4);
+        }
+        page[0] = 0xC3;  // ret
+        alarm(10);  // a retry loop ends with SIGALRM instead
+        reinterpret_cast<void (*)()>(page)();
+        std::_Exit(0);
+      },
+      ::testing::KilledBySignal(SIGSEGV), "");
 }
 
 }  // namespace

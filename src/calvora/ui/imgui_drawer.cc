@@ -7,7 +7,7 @@
 #include "calvora/ui/graphics_context.h"
 #include "calvora/ui/immediate_drawer.h"
 #include "calvora/ui/window.h"
-#include "vlq/number_text.h"
+#include "vlq/util/number_text.h"
 
 namespace cvr::ui {
 
@@ -21,10 +21,6 @@ static_assert(sizeof(ImDrawIdx) == sizeof(uint16_t));
 namespace {
 
 ImGuiDrawer* current_drawer = nullptr;
-
-// The library keeps every queued character; the window gives it 16 a frame.
-constexpr int kMaxPendingCharacters = 16;
-constexpr int kKeyCount = static_cast<int>(sizeof(ImGuiIO::KeysDown) / sizeof(bool));
 
 struct StyleColor {
   ImGuiCol slot;
@@ -87,40 +83,14 @@ constexpr KeyMapping kKeyMap[] = {
     {ImGuiKey_Y, 89},         {ImGuiKey_Z, 90},
 };
 
-constexpr int kShiftKey = 16;
-constexpr int kControlKey = 17;
-
-void SetKey(int key_code, bool down) {
-  ImGuiIO& io = ImGui::GetIO();
-  if (key_code >= 0 && key_code < kKeyCount) {
-    io.KeysDown[key_code] = down;
-  }
-  if (key_code == kShiftKey) {
-    io.KeyShift = down;
-  } else if (key_code == kControlKey) {
-    io.KeyCtrl = down;
-  }
-}
-
-void SetMouseButton(MouseButton button, bool down) {
-  ImGuiIO& io = ImGui::GetIO();
-  if (button == MouseButton::kLeft) {
-    io.MouseDown[0] = down;
-  } else if (button == MouseButton::kRight) {
-    io.MouseDown[1] = down;
-  }
-}
-
-void SetMousePosition(const MouseEvent* event) {
-  ImGui::GetIO().MousePos =
-      ImVec2(static_cast<float>(event->x()), static_cast<float>(event->y()));
-}
+ImGuiInputQueue* Input() { return current_drawer ? current_drawer->input() : nullptr; }
 
 }  // namespace
 
 ImGuiDrawer::ImGuiDrawer(Window* window)
     : window_(window), graphics_context_(window->context()) {
   ImGui::CreateContext();
+  input_ = std::make_unique<ImGuiInputQueue>(&ImGui::GetIO());
   current_drawer = this;
   Initialize();
 }
@@ -135,6 +105,11 @@ ImGuiDrawer::~ImGuiDrawer() {
 }
 
 ImGuiDrawer* ImGuiDrawer::current() { return current_drawer; }
+
+void ImGuiDrawer::NewFrame() {
+  input_->StartFrame();
+  ImGui::NewFrame();
+}
 
 void ImGuiDrawer::Initialize() {
   SetupFont();
@@ -176,43 +151,38 @@ void ImGuiDrawer::SetupFont() {
 void ImGuiDrawer::AttachListeners() {
   window_->on_key_char.AddListener([](KeyEvent* event) {
     const int32_t code = event->key_code();
-    if (!current_drawer || code <= 0 || code > 0xFFFF) {
+    ImGuiInputQueue* input = Input();
+    if (!input || code <= 0 || code > 0xFFFF) {
       return;
     }
-    ImGuiIO& io = ImGui::GetIO();
-    if (io.InputQueueCharacters.Size < kMaxPendingCharacters) {
-      io.AddInputCharacterUTF16(static_cast<ImWchar16>(code));
-    }
+    input->Character(static_cast<uint16_t>(code));
     event->set_handled(true);
   });
   const auto key = [](bool down) {
     return [down](KeyEvent* event) {
-      if (current_drawer) {
-        SetKey(event->key_code(), down);
-      }
+      if (ImGuiInputQueue* input = Input()) input->Key(event->key_code(), down);
     };
   };
   window_->on_key_down.AddListener(key(true));
   window_->on_key_up.AddListener(key(false));
   const auto mouse_button = [](bool down) {
     return [down](MouseEvent* event) {
-      if (current_drawer) {
-        SetMousePosition(event);
-        SetMouseButton(event->button(), down);
-      }
+      ImGuiInputQueue* input = Input();
+      if (!input) return;
+      input->Move(float(event->x()), float(event->y()));
+      if (event->button() == MouseButton::kLeft) input->Button(0, down);
+      if (event->button() == MouseButton::kRight) input->Button(1, down);
     };
   };
   window_->on_mouse_down.AddListener(mouse_button(true));
   window_->on_mouse_up.AddListener(mouse_button(false));
   window_->on_mouse_move.AddListener([](MouseEvent* event) {
-    if (current_drawer) {
-      SetMousePosition(event);
-    }
+    if (ImGuiInputQueue* input = Input()) input->Move(float(event->x()), float(event->y()));
   });
   window_->on_mouse_wheel.AddListener([](MouseEvent* event) {
-    if (current_drawer) {
-      SetMousePosition(event);
-      ImGui::GetIO().MouseWheel += static_cast<float>(event->dy()) / 120.0f;
+    if (ImGuiInputQueue* input = Input()) {
+      input->Move(float(event->x()), float(event->y()));
+      input->Wheel(static_cast<float>(event->dy()) / 120.0f);
     }
   });
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "calvora/ui/imgui_input_queue.h"
+
 struct ImDrawData;
 
 namespace cvr::ui {
@@ -28,8 +30,13 @@ class ImGuiDrawer {
   static ImGuiDrawer* current();
 
   // Registers the input listeners on the window; once. They outlive the
-  // drawer and do nothing while no drawer exists.
+  // drawer and do nothing while no drawer exists. Their input reaches ImGui
+  // through the drawer's queue, a tap over two frames.
   void AttachListeners();
+  ImGuiInputQueue* input() const { return input_.get(); }
+
+  // Starts an ImGui frame with the input that is due for it.
+  void NewFrame();
 
   // Draws a frame's lists; the frame calls it after ImGui::Render.
   void RenderDrawLists(ImDrawData* data);
@@ -49,6 +56,7 @@ class ImGuiDrawer {
   Window* window_;
   GraphicsContext* graphics_context_;
   std::unique_ptr<ImmediateTexture> font_texture_;
+  std::unique_ptr<ImGuiInputQueue> input_;
 };
 
 }  // namespace cvr::ui

@@ -46,6 +46,7 @@ int DropDownWidth(const MenuItem& popup, const MeasureText& measure) {
     auto [label, hotkey] = SplitMenuText(*popup.child(i));
     labels = std::max(labels, measure(ParseMenuLabel(label).text));
     if (!hotkey.empty()) hotkeys = std::max(hotkeys, kHotkeyGap + measure(hotkey));
+    if (popup.child(i)->type() == MenuItem::Type::kPopup) hotkeys = std::max(hotkeys, kSubmenuArrow);
   }
   return std::max(labels + hotkeys + 2 * kPadding, 80);
 }

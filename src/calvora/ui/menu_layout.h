@@ -17,6 +17,8 @@ constexpr int kSeparatorHeight = 8;
 constexpr int kPadding = 8;
 // Between a command's text and its right-aligned hotkey.
 constexpr int kHotkeyGap = 24;
+// Room for the arrow of a row that opens a submenu.
+constexpr int kSubmenuArrow = 16;
 
 using MeasureText = std::function<int(const std::wstring&)>;
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "calvora/ui/clipboard.h"
-#include "vlq/clipboard.h"
+#include "vlq/util/clipboard.h"
 
 namespace cvr::ui {
 namespace {

@@ -16,12 +16,12 @@
 #include "calvora/ui/hosting_test_support.h"
 #include "calvora/ui/root_element.h"
 #include "calvora/ui/velloq_drawer.h"
-#include "vlq/clipboard.h"
 #include "vlq/element_factory.h"
-#include "vlq/font.h"
 #include "vlq/language.h"
 #include "vlq/skin.h"
 #include "vlq/testing/scoped_screen_dpi.h"
+#include "vlq/text/font.h"
+#include "vlq/util/clipboard.h"
 
 namespace cvr::ui {
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "calvora/ui/immediate_drawer.h"
+#include "vlq/graphics/renderer.h"
 #include "vlq/rect.h"
-#include "vlq/renderer.h"
 
 namespace cvr::ui {
 

@@ -51,10 +51,16 @@ constexpr int64_t kTabletGestureFlags = 0x01098119;
 // Virtual-key codes the window layer itself looks at.
 enum VirtualKey : uint32_t {
   kVkTab = 0x09,
+  kVkReturn = 0x0D,
   kVkShift = 0x10,
   kVkControl = 0x11,
   kVkMenu = 0x12,
   kVkEscape = 0x1B,
+  kVkSpace = 0x20,
+  kVkLeft = 0x25,
+  kVkUp = 0x26,
+  kVkRight = 0x27,
+  kVkDown = 0x28,
   kVkLeftSuper = 0x5B,
   kVkApplications = 0x5D,
   kVkF1 = 0x70,

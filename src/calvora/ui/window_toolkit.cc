@@ -12,13 +12,13 @@
 #include "calvora/ui/velloq_drawer.h"
 #include "calvora/ui/window.h"
 #include "vlq/animation.h"
-#include "vlq/bitmap_font_renderer.h"
 #include "vlq/core_init.h"
-#include "vlq/font.h"
+#include "vlq/io/posix_file_system.h"
+#include "vlq/io/win32_res_file_system.h"
 #include "vlq/language.h"
-#include "vlq/posix_file_system.h"
 #include "vlq/skin.h"
-#include "vlq/win32_res_file_system.h"
+#include "vlq/text/bitmap_font_renderer.h"
+#include "vlq/text/font.h"
 
 namespace cvr::ui {
 namespace {

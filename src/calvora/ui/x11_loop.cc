@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -45,6 +46,27 @@ int LogXError(Display* display, XErrorEvent* event) {
   return 0;
 }
 
+// A lost connection (the server went, or another client killed ours) ends
+// the program through the fatal path, so the log says why; Xlib's own
+// handler prints to standard error and exits.
+[[noreturn]] void EndOnLostConnection(Display* display) {
+  const int error = errno;
+  const char* name = display ? DisplayString(display) : "";
+  // A connection the server closed reads as an end of file, or as a
+  // broken pipe on a write; errno then names nothing useful.
+  if (error == 0 || error == EAGAIN || error == EPIPE || error == ECONNRESET) {
+    FatalExit("Lost the connection to the X server %s (closed by the server or another client)", name);
+  }
+  FatalExit("Lost the connection to the X server %s: %s", name, std::strerror(error));
+}
+
+int OnXIOError(Display* display) { EndOnLostConnection(display); }
+
+#ifdef CALVORA_HAVE_XSETIOERROREXITHANDLER
+// Reached only when some other code's I/O error handler returned.
+void OnXIOErrorExit(Display* display, void*) { EndOnLostConnection(display); }
+#endif
+
 void PrepareXlib() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -53,6 +75,7 @@ void PrepareXlib() {
     XErrorHandler before = XSetErrorHandler(nullptr);
     XErrorHandler xlib_default = XSetErrorHandler(LogXError);
     if (before != xlib_default) XSetErrorHandler(before);
+    XSetIOErrorHandler(OnXIOError);
   });
 }
 
@@ -61,7 +84,12 @@ void PrepareXlib() {
 Display* ConnectToXServer() {
   PrepareXlib();
   for (int attempt = 0; attempt < 20; ++attempt) {
-    if (Display* display = XOpenDisplay(nullptr)) return display;
+    if (Display* display = XOpenDisplay(nullptr)) {
+#ifdef CALVORA_HAVE_XSETIOERROREXITHANDLER
+      XSetIOErrorExitHandler(display, OnXIOErrorExit, nullptr);
+#endif
+      return display;
+    }
     // No server named at all: nothing to wait for.
     if (!std::getenv("DISPLAY")) return nullptr;
     std::this_thread::sleep_for(std::chrono::milliseconds(25));

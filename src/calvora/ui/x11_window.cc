@@ -14,8 +14,8 @@
 #include "calvora/ui/glx_fbconfig.h"
 #include "calvora/ui/menu_layout.h"
 #include "calvora/ui/x11_clipboard.h"
-#include "vlq/number_text.h"
 #include "vlq/screen_metrics.h"
+#include "vlq/util/number_text.h"
 
 namespace cvr::ui {
 namespace {
@@ -83,7 +83,8 @@ void X11Window::Teardown() {
   if (input_method_) XCloseIM(input_method_);
   input_context_ = nullptr;
   input_method_ = nullptr;
-  XDestroyWindow(display_, top_level_);
+  // Destroyed by another client, the windows are gone already.
+  if (!destroyed_from_outside_) XDestroyWindow(display_, top_level_);
   if (colormap_) XFreeColormap(display_, colormap_);
   if (blank_cursor_) XFreeCursor(display_, blank_cursor_);
   XFlush(display_);
@@ -110,7 +111,8 @@ bool X11Window::Initialize() {
   int width = std::max(width_, 1), height = std::max(height_, 1);
 
   XSetWindowAttributes attributes = {};
-  attributes.event_mask = StructureNotifyMask | FocusChangeMask | KeyPressMask | KeyReleaseMask;
+  attributes.event_mask =
+      StructureNotifyMask | FocusChangeMask | KeyPressMask | KeyReleaseMask | PropertyChangeMask;
   attributes.background_pixel = BlackPixel(display_, screen);
   top_level_ = XCreateWindow(display_, root, 0, 0, width, height, 0, CopyFromParent, InputOutput,
                              CopyFromParent, CWEventMask | CWBackPixel, &attributes);
@@ -134,6 +136,8 @@ bool X11Window::Initialize() {
                           client_visual, CWColormap | CWBorderPixel | CWEventMask,
                           &client_attributes);
 
+  net_wm_state_ = XInternAtom(display_, "_NET_WM_STATE", False);
+  net_wm_state_hidden_ = XInternAtom(display_, "_NET_WM_STATE_HIDDEN", False);
   wm_protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
   wm_delete_window_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(display_, top_level_, &wm_delete_window_, 1);
@@ -147,9 +151,15 @@ bool X11Window::Initialize() {
   title_.clear();
   set_title(title);
 
-  menu_bar_ = std::make_unique<X11MenuBar>(x11_loop_, top_level_, [this](MenuItem* popup, size_t index) {
-    WndProc(top_level_, kMsgMenuCommand, index, static_cast<int64_t>(reinterpret_cast<intptr_t>(popup)));
-  });
+  menu_bar_ = std::make_unique<X11MenuBar>(
+      x11_loop_, top_level_,
+      [this](MenuItem* popup, size_t index) {
+        WndProc(top_level_, kMsgMenuCommand, index, static_cast<int64_t>(reinterpret_cast<intptr_t>(popup)));
+      },
+      [this](XEvent* event) {
+        event->xany.window = top_level_;
+        HandleXEvent(event);
+      });
 
   input_method_ = XOpenIM(display_, nullptr, nullptr, nullptr);
   if (input_method_) {
@@ -382,7 +392,51 @@ void X11Window::Invalidate() {
     });
     return;
   }
-  if (top_level_) x11_loop_->Invalidate(this);
+  if (!top_level_) return;
+  // Nothing is painted that nobody can see; showing the window paints it.
+  if (shown()) x11_loop_->Invalidate(this);
+}
+
+void X11Window::SetShown(bool mapped, bool hidden) {
+  const bool was_shown = shown();
+  mapped_ = mapped;
+  hidden_ = hidden;
+  if (shown() == was_shown) return;
+  // Menus of a window nobody sees close with it.
+  if (!shown() && menu_bar_) menu_bar_->Close();
+  if (shown()) {
+    x11_loop_->Invalidate(this);
+  } else {
+    x11_loop_->CancelPaint(this);
+  }
+}
+
+bool X11Window::ReadHiddenState() {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool hidden = false;
+  if (XGetWindowProperty(display_, top_level_, net_wm_state_, 0, 64, False, XA_ATOM, &type, &format,
+                         &count, &after, &data) == Success &&
+      data) {
+    if (type == XA_ATOM && format == 32) {
+      const auto* atoms = reinterpret_cast<const unsigned long*>(data);
+      for (unsigned long i = 0; i < count; ++i) hidden |= atoms[i] == net_wm_state_hidden_;
+    }
+    XFree(data);
+  }
+  return hidden;
+}
+
+void X11Window::OnDestroyedFromOutside() {
+  destroyed_from_outside_ = true;
+  // The strip was a child: it went too.
+  if (menu_bar_) menu_bar_->ForgetDestroyedStrip();
+  x11_loop_->CancelPaint(this);
+  mapped_ = false;
+  // As if the user had closed the window: the listeners run, then it goes.
+  WndProc(top_level_, kMsgClose, 0, 0);
 }
 
 void X11Window::PaintNow() { WndProc(client_, kMsgPaint, 0, 0); }
@@ -437,22 +491,37 @@ void X11Window::HandleXEvent(XEvent* event) {
       return;
     case MapNotify:
       if (target != top_level_) return;
-      mapped_ = true;
       if (has_focus_) XSetInputFocus(display_, top_level_, RevertToParent, CurrentTime);
+      SetShown(true, hidden_);
       break;
     case UnmapNotify:
       if (target != top_level_) return;
-      mapped_ = false;
+      SetShown(false, hidden_);
       break;
+    case PropertyNotify:
+      // A window manager marks an iconified window that it keeps mapped.
+      if (target == top_level_ && event->xproperty.atom == net_wm_state_) {
+        SetShown(mapped_, ReadHiddenState());
+      }
+      return;
     case DestroyNotify:
-      return;  // a destroy is handled when it is made
+      // Our own destroys unregister the window first: this one someone
+      // else made.
+      if (target == top_level_ && event->xdestroywindow.window == top_level_) {
+        OnDestroyedFromOutside();
+      }
+      return;
     case ButtonPress:
+      if (menu_bar_) menu_bar_->CancelAltTap();
+      [[fallthrough]];
     case ButtonRelease:
     case MotionNotify:
       if (target != client_) return;
       break;
     case KeyPress:
     case KeyRelease:
+      // While the menus are active every key is theirs.
+      if (menu_bar_ && menu_bar_->TakeKeyEvent(&event->xkey)) return;
       if (input_context_ && XFilterEvent(event, None)) return;
       break;
     default:
@@ -490,6 +559,7 @@ int64_t X11Window::WndProc(::Window target, uint32_t message, uint64_t wparam, i
       break;
     case kMsgKillFocus:
       has_focus_ = false;
+      if (menu_bar_) menu_bar_->CancelAltTap();
       OnLostFocus(&event);
       break;
     case kMsgPaint:
@@ -537,11 +607,18 @@ int64_t X11Window::DefaultProc(::Window target, uint32_t message, uint64_t wpara
   if (!target || (target != top_level_ && target != client_)) return 0;
   switch (message) {
     case kMsgSysKeyDown:
+    case kMsgSysKeyUp: {
+      // The system keys open the menus (F10, Alt, Alt and a mnemonic).
+      const bool alt = (lparam & kKeyAltDown) != 0;
+      const bool down = message == kMsgSysKeyDown;
+      const auto keycode = static_cast<unsigned>(((lparam >> 16) & 0xFF) + 8);
+      if (menu_bar_ && menu_bar_->HandleKey(static_cast<uint32_t>(wparam), alt, down, keycode)) return 0;
       // No window manager need be there to close on Alt+F4.
-      if (wparam == kVkF4 && (lparam & kKeyAltDown) && top_level_) {
+      if (down && wparam == kVkF4 && alt && top_level_) {
         return WndProc(top_level_, kMsgClose, 0, 0);
       }
       return 0;
+    }
     case kMsgClose:
       Destroy();
       return 0;

@@ -69,6 +69,12 @@ class X11Window : public Window, public XEventHandler, public PaintTarget {
   void AttachMenu();
   void Destroy();
   void Teardown();
+  // Painting is for a window that is mapped and not iconified.
+  bool shown() const { return mapped_ && !hidden_; }
+  void SetShown(bool mapped, bool hidden);
+  // Whether the window manager's state names the window hidden.
+  bool ReadHiddenState();
+  void OnDestroyedFromOutside();
   void Relayout();
   int strip_height() const;
   void ApplyDecorations(bool decorated);
@@ -83,6 +89,8 @@ class X11Window : public Window, public XEventHandler, public PaintTarget {
   Cursor blank_cursor_ = 0;
   XIM input_method_ = nullptr;
   XIC input_context_ = nullptr;
+  Atom net_wm_state_ = 0;
+  Atom net_wm_state_hidden_ = 0;
   Atom wm_protocols_ = 0;
   Atom wm_delete_window_ = 0;
   std::unique_ptr<XMessageTranslator> translator_;
@@ -91,6 +99,8 @@ class X11Window : public Window, public XEventHandler, public PaintTarget {
   bool fullscreen_ = false;
   bool bordered_ = true;
   bool mapped_ = false;
+  bool hidden_ = false;
+  bool destroyed_from_outside_ = false;
   int top_width_ = 0;
   int top_height_ = 0;
   int client_width_ = 0;

@@ -7,6 +7,7 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -414,6 +415,20 @@ TEST_F(X11WindowTest, DeleteWindowRequestClosesOnce) {
   ExpectClosedOnceBy(event);
 }
 
+TEST_F(X11WindowTest, ADestroyByAnotherClientRunsTheClosePathOnce) {
+  Record();
+  XDestroyWindow(other_, window_->top_level());
+  XSync(other_, False);
+  ASSERT_TRUE(Eventually([&] { return window_->top_level() == 0; }));
+  std::vector<std::string> closes;
+  OnLoop([&] {
+    for (const auto& event : events_) {
+      if (event.find("clos") != std::string::npos) closes.push_back(event);
+    }
+  });
+  EXPECT_EQ(closes, (std::vector<std::string>{"closing", "closed"}));
+}
+
 TEST_F(X11WindowTest, AltF4Closes) {
   ExpectClosedOnceBy(KeyPressOf(window_->top_level(), XK_F4, Mod1Mask));
 }
@@ -507,6 +522,207 @@ TEST_F(X11WindowTest, EscapeAndAClickOutsideCloseTheDropDown) {
   Click(drop_down, -40, 300);
   ASSERT_TRUE(Eventually([&] { return menus->drop_down() == 0; }));
   EXPECT_FALSE(chosen);
+}
+
+
+// A window with a nested menu, driven through the server as a user would:
+// Edit holds Copy and Find, Find holds Next and Previous, and View holds
+// Zoom.
+class X11MenuTest : public X11WindowTest {
+ protected:
+  void SetUp() override {
+    X11WindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    auto command = [this](const wchar_t* text, const char* name) {
+      return MenuItem::Create(MenuItem::Type::kString, text, L"", [this, name] { chosen_.push_back(name); });
+    };
+    auto bar = MenuItem::Create(MenuItem::Type::kNormal);
+    auto edit = MenuItem::Create(MenuItem::Type::kPopup, L"&Edit");
+    edit->AddChild(command(L"&Copy", "copy"));
+    auto find = MenuItem::Create(MenuItem::Type::kPopup, L"&Find");
+    find->AddChild(command(L"&Next", "next"));
+    find->AddChild(command(L"&Previous", "previous"));
+    edit->AddChild(std::move(find));
+    edit_ = edit.get();
+    bar->AddChild(std::move(edit));
+    auto view = MenuItem::Create(MenuItem::Type::kPopup, L"&View");
+    view->AddChild(command(L"&Zoom", "zoom"));
+    bar->AddChild(std::move(view));
+    window_->set_main_menu(std::move(bar));
+    window_->OnMenuBarChanged();
+    window_->Resize(200, 150);
+    window_->set_focus(true);
+    Settle();
+    menus_ = window_->menu_bar();
+  }
+
+  void Xdotool(const std::string& args) {
+    ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;
+  }
+  // Moves the pointer to a point of an X window, and clicks there when asked.
+  void PointAt(::Window window, int x, int y, bool click) {
+    Geometry at = GeometryOf(window);
+    Xdotool("mousemove " + std::to_string(at.x + x) + " " + std::to_string(at.y + y) + (click ? " click 1" : ""));
+  }
+  ::Window DropDown(size_t level) {
+    ::Window window = 0;
+    OnLoop([&] { window = menus_->drop_down(level); });
+    return window;
+  }
+  bool Closed() {
+    bool closed = false;
+    OnLoop([&] { closed = !menus_->state().active() && menus_->open_levels() == 0; });
+    return closed;
+  }
+  // The key events the window's listeners got, loop thread only.
+  std::vector<std::string> KeyEvents() const {
+    std::vector<std::string> keys;
+    for (const auto& event : events_) {
+      if (event.rfind("key_", 0) == 0) keys.push_back(event);
+    }
+    return keys;
+  }
+
+  X11MenuBar* menus_ = nullptr;
+  MenuItem* edit_ = nullptr;
+  std::vector<std::string> chosen_;
+};
+
+TEST_F(X11MenuTest, ANestedDropDownOpensOnHoverAndItsLeafRunsAndClosesAll) {
+  PointAt(menus_->strip(), 5, 5, true);
+  ASSERT_TRUE(Eventually([&] { return menus_->open_levels() == 1; }));
+  PointAt(DropDown(0), 10, menu_layout::DropDownRowTop(*edit_, 1) + 5, false);
+  ASSERT_TRUE(Eventually([&] { return menus_->open_levels() == 2; })) << "the submenu after a rest";
+  const ::Window submenu = DropDown(1);
+  // Beside Find's row, right of the first drop-down.
+  const Geometry first = GeometryOf(DropDown(0));
+  EXPECT_GT(GeometryOf(submenu).x, first.x + 40);
+  EXPECT_EQ(GeometryOf(submenu).y, first.y + menu_layout::DropDownRowTop(*edit_, 1));
+  PointAt(submenu, 10, menu_layout::DropDownRowTop(*edit_->child(1), 1) + 5, true);
+  ASSERT_TRUE(Eventually([&] { return Closed(); }));
+  OnLoop([] {});
+  EXPECT_EQ(chosen_, (std::vector<std::string>{"previous"}));
+}
+
+TEST_F(X11MenuTest, HoveringAnotherTitleWithADropDownOpenSwitchesToIt) {
+  PointAt(menus_->strip(), 5, 5, true);
+  ASSERT_TRUE(Eventually([&] { return menus_->open_levels() == 1; }));
+  int view = 0;
+  OnLoop([&] { view = menus_->StripEdges()[1]; });
+  PointAt(menus_->strip(), view + 5, 5, false);
+  ASSERT_TRUE(Eventually([&] { return menus_->state().title == 1 && menus_->open_levels() == 1; }));
+  PointAt(DropDown(0), 10, 5, true);
+  ASSERT_TRUE(Eventually([&] { return Closed(); }));
+  OnLoop([] {});
+  EXPECT_EQ(chosen_, (std::vector<std::string>{"zoom"}));
+}
+
+TEST_F(X11MenuTest, AnAltTapSelectsTheFirstTitleAndASecondLetsGo) {
+  Xdotool("key alt");
+  ASSERT_TRUE(Eventually([&] { return menus_->state().active(); }));
+  OnLoop([&] { EXPECT_EQ(menus_->state().title, 0); });
+  Xdotool("key alt");
+  ASSERT_TRUE(Eventually([&] { return Closed(); }));
+  Xdotool("key alt Down Return");
+  ASSERT_TRUE(Eventually([&] { return !chosen_.empty(); }));
+  EXPECT_EQ(chosen_, (std::vector<std::string>{"copy"}));
+}
+
+TEST_F(X11MenuTest, KeysOpenTheSubmenuAndRunItsLeaf) {
+  Xdotool("key alt+e Down Right");
+  ASSERT_TRUE(Eventually([&] { return menus_->open_levels() == 2; }));
+  Xdotool("key Down Return");
+  ASSERT_TRUE(Eventually([&] { return Closed(); }));
+  OnLoop([] {});
+  EXPECT_EQ(chosen_, (std::vector<std::string>{"previous"}));
+}
+
+TEST_F(X11MenuTest, AClickOutsideClosesEveryLevel) {
+  Xdotool("key alt+e Down Right");
+  ASSERT_TRUE(Eventually([&] { return menus_->open_levels() == 2; }));
+  Xdotool("mousemove 900 900 click 1");
+  ASSERT_TRUE(Eventually([&] { return Closed(); }));
+  EXPECT_TRUE(chosen_.empty());
+}
+
+TEST_F(X11MenuTest, TheKeysTheMenusTakeReachNoListener) {
+  Record();
+  Xdotool("key F10 Right Down Escape Escape");
+  ASSERT_TRUE(Eventually([&] { return Closed(); }));
+  Xdotool("key alt+e Escape Escape");
+  ASSERT_TRUE(Eventually([&] { return Closed(); }));
+  // A key held from before the menus took the keyboard is let go of in the
+  // window, which saw it go down.
+  Xdotool("keydown shift key F10 keyup shift key Escape");
+  ASSERT_TRUE(Eventually([&] { return Closed(); }));
+  // The menus closed: keys go to the window again.
+  Xdotool("key a");
+  std::vector<std::string> keys;
+  ASSERT_TRUE(Eventually([&] {
+    keys = KeyEvents();
+    return keys.size() >= 5;
+  }));
+  EXPECT_EQ(keys, (std::vector<std::string>{"key_down:16", "key_up:16", "key_down:65", "key_char:97",
+                                            "key_up:65"}));
+}
+
+TEST_F(X11MenuTest, AKeyHeldWhileTheMenusOpenIsReleasedToTheWindow) {
+  Record();
+  Xdotool("keydown a");
+  ASSERT_TRUE(Eventually([&] { return KeyEvents().size() == 2; })) << "the press and its character";
+  PointAt(menus_->strip(), 5, 5, true);
+  ASSERT_TRUE(Eventually([&] { return menus_->open_levels() == 1; }));
+  // The server repeats the held key; under the menus' grab the repeat
+  // comes to the strip, as this one does.
+  XEvent repeat = KeyPressOf(menus_->strip(), XK_a, 0);
+  XSendEvent(other_, menus_->strip(), False, NoEventMask, &repeat);
+  XSync(other_, False);
+  Xdotool("keyup a");
+  std::vector<std::string> keys;
+  EXPECT_TRUE(Eventually([&] {
+    keys = KeyEvents();
+    return keys.size() >= 3;
+  }));
+  EXPECT_EQ(keys, (std::vector<std::string>{"key_down:65", "key_char:97", "key_up:65"}));
+  OnLoop([&] { EXPECT_EQ(menus_->open_levels(), 1u) << "the repeat is no menu key"; });
+  Xdotool("key Escape Escape");
+  EXPECT_TRUE(Eventually([&] { return Closed(); }));
+}
+
+TEST_F(X11MenuTest, AKeyHeldAsTheMenusCloseIsReleasedWhereItsRepeatsWent) {
+  Record();
+  Xdotool("key F10");
+  ASSERT_TRUE(Eventually([&] { return menus_->state().active(); }));
+  Xdotool("keydown Escape");
+  ASSERT_TRUE(Eventually([&] { return Closed(); }));
+  // The held key's repeat, now that the menus let go of the keyboard.
+  XEvent repeat = KeyPressOf(window_->top_level(), XK_Escape, 0);
+  XSendEvent(other_, window_->top_level(), False, NoEventMask, &repeat);
+  XSync(other_, False);
+  Xdotool("keyup Escape");
+  std::vector<std::string> keys;
+  EXPECT_TRUE(Eventually([&] {
+    keys = KeyEvents();
+    return keys.size() >= 3;
+  }));
+  EXPECT_EQ(keys, (std::vector<std::string>{"key_down:27", "key_char:27", "key_up:27"}));
+}
+
+TEST_F(X11MenuTest, AKeyLetGoOfElsewhereIsAMenuKeyAgain) {
+  Record();
+  Xdotool("keydown c");
+  ASSERT_TRUE(Eventually([&] { return KeyEvents().size() == 2; }));
+  // Another client takes the focus away; the release goes to nobody.
+  XSetInputFocus(other_, None, RevertToNone, CurrentTime);
+  XSync(other_, False);
+  ASSERT_TRUE(Eventually([&] { return !window_->has_focus(); }));
+  Xdotool("keyup c");
+  XSetInputFocus(other_, window_->top_level(), RevertToParent, CurrentTime);
+  XSync(other_, False);
+  ASSERT_TRUE(Eventually([&] { return window_->has_focus(); }));
+  Xdotool("key alt+e c");
+  EXPECT_TRUE(Eventually([&] { return !chosen_.empty(); }));
+  EXPECT_EQ(chosen_, (std::vector<std::string>{"copy"}));
 }
 
 }  // namespace

@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <memory>
 
-#include "vlq/bitmap_font_renderer.h"
 #include "vlq/core_init.h"
 #include "vlq/element_factory.h"
-#include "vlq/file_system.h"
-#include "vlq/font.h"
-#include "vlq/image_manager.h"
+#include "vlq/graphics/image_manager.h"
+#include "vlq/graphics/renderer.h"
+#include "vlq/io/file_system.h"
+#include "vlq/io/posix_file_system.h"
+#include "vlq/io/win32_res_file_system.h"
 #include "vlq/language.h"
 #include "vlq/name_id.h"
-#include "vlq/posix_file_system.h"
-#include "vlq/renderer.h"
 #include "vlq/skin.h"
 #include "vlq/testing/recording_renderer.h"
-#include "vlq/win32_res_file_system.h"
+#include "vlq/text/bitmap_font_renderer.h"
+#include "vlq/text/font.h"
 
 namespace vlq {
 namespace {

@@ -6,13 +6,13 @@
 
 #include "vlq/core_init.h"
 #include "vlq/element.h"
-#include "vlq/file_system.h"
+#include "vlq/graphics/renderer.h"
+#include "vlq/io/file_system.h"
+#include "vlq/io/win32_res_file_system.h"
 #include "vlq/language.h"
-#include "vlq/renderer.h"
 #include "vlq/skin.h"
 #include "vlq/testing/recording_renderer.h"
 #include "vlq/testing/test_elements.h"
-#include "vlq/win32_res_file_system.h"
 
 namespace vlq::testing {
 

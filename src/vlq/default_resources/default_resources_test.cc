@@ -3,17 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "vlq/bitmap_font_renderer.h"
-#include "vlq/embedded_resources.h"
-#include "vlq/file_system.h"
-#include "vlq/font.h"
+#include "vlq/io/embedded_resources.h"
+#include "vlq/io/file_system.h"
+#include "vlq/io/win32_res_file_system.h"
 #include "vlq/language.h"
 #include "vlq/parse_node.h"
 #include "vlq/skin.h"
-#include "vlq/utf8.h"
 #include "vlq/testing/recording_renderer.h"
 #include "vlq/testing/scoped_screen_dpi.h"
-#include "vlq/win32_res_file_system.h"
+#include "vlq/text/bitmap_font_renderer.h"
+#include "vlq/text/font.h"
+#include "vlq/util/utf8.h"
 
 namespace vlq {
 namespace {

@@ -3,13 +3,13 @@
 #include <memory>
 #include <string>
 
-#include "vlq/bitmap_font_renderer.h"
-#include "vlq/file_system.h"
-#include "vlq/font.h"
-#include "vlq/text_view.h"
-#include "vlq/text_view_test_support.h"
+#include "vlq/io/file_system.h"
+#include "vlq/io/win32_res_file_system.h"
 #include "vlq/testing/recording_renderer.h"
-#include "vlq/win32_res_file_system.h"
+#include "vlq/text/bitmap_font_renderer.h"
+#include "vlq/text/font.h"
+#include "vlq/text/text_view.h"
+#include "vlq/text/text_view_test_support.h"
 
 namespace vlq::text {
 namespace {

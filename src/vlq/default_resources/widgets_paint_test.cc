@@ -6,11 +6,11 @@
 #include "vlq/default_resources/default_resources_fixture.h"
 #include "vlq/element.h"
 #include "vlq/element_factory.h"
-#include "vlq/menu_form.h"
+#include "vlq/elements/menu_form.h"
+#include "vlq/elements/widgets.h"
 #include "vlq/skin.h"
 #include "vlq/testing/recording_renderer.h"
 #include "vlq/testing/test_elements.h"
-#include "vlq/widgets.h"
 
 namespace vlq {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vlq/typed_object.h"
+#include "vlq/util/typed_object.h"
 
 namespace vlq::testing {
 

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "vlq/file_system.h"
+#include "vlq/io/file_system.h"
 
 namespace vlq::testing {
 

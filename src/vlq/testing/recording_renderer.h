@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "vlq/renderer.h"
+#include "vlq/graphics/renderer.h"
 
 namespace vlq::testing {
 

@@ -4,10 +4,10 @@
 
 #include "vlq/element.h"
 #include "vlq/element_factory.h"
-#include "vlq/font.h"
 #include "vlq/language.h"
 #include "vlq/message_handler.h"
 #include "vlq/testing/test_elements.h"
+#include "vlq/text/font.h"
 
 namespace vlq::testing {
 

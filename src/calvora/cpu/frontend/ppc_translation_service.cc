@@ -2,6 +2,7 @@
 
 #include "calvora/base/logging.h"
 #include "calvora/cpu/frontend/ppc_emit.h"
+#include "calvora/cpu/frontend/ppc_reservation.h"
 #include "calvora/cpu/frontend/ppc_translator.h"
 #include "calvora/cpu/guest_context.h"
 #include "calvora/cpu/guest_cpu.h"
@@ -14,11 +15,6 @@ namespace {
 // Set before the first registration routine runs; never cleared. The first
 // service must be constructed before any other thread constructs one.
 bool emitters_registered_ = false;
-
-// How many EnterGlobalLock calls of this host thread are not yet left: a
-// leave without a matching enter must not unlock a mutex the thread does
-// not hold.
-thread_local int32_t global_lock_depth_ = 0;
 
 }  // namespace
 
@@ -39,6 +35,8 @@ PPCTranslationService::PPCTranslationService(GuestCpu* cpu) : TranslationService
 }
 
 PPCTranslationService::~PPCTranslationService() {
+  // Holds left by guest code die with the machine that took them.
+  ReleaseHeldGlobalLock();
   std::lock_guard<std::mutex> lock(pool_mutex_);
   pool_.clear();
 }
@@ -47,10 +45,17 @@ bool PPCTranslationService::emitters_registered() { return emitters_registered_;
 
 bool PPCTranslationService::DefineGlobalLockBuiltins() {
   GlobalLock* global_lock = &GetGlobalLock();
-  void* count = &lock_count_;
+  void* count = &lock_hold_;
   check_global_lock_ = cpu_->AddBuiltin("CheckGlobalLock", &CheckGlobalLock, global_lock, count);
   enter_global_lock_ = cpu_->AddBuiltin("EnterGlobalLock", &EnterGlobalLock, global_lock, count);
   leave_global_lock_ = cpu_->AddBuiltin("LeaveGlobalLock", &LeaveGlobalLock, global_lock, count);
+  for (uintptr_t width : {4, 8}) {
+    auto* arg = reinterpret_cast<void*>(width);
+    load_and_reserve_[width == 8] =
+        cpu_->AddBuiltin("LoadAndReserve", &LoadAndReserve, arg, nullptr);
+    store_conditional_[width == 8] =
+        cpu_->AddBuiltin("StoreConditional", &StoreConditional, arg, nullptr);
+  }
   return true;
 }
 
@@ -88,25 +93,43 @@ PPCTranslator* PPCTranslationService::top_pooled_translator() {
   return pool_.empty() ? nullptr : pool_.back().get();
 }
 
+int PPCTranslationService::ReleaseHeldGlobalLock() {
+  LockHold& hold = lock_hold_;
+  if (hold.owner.load() != std::this_thread::get_id()) return 0;
+  int released = hold.depth;
+  hold.depth = 0;
+  hold.owner.store(std::thread::id());
+  hold.count.fetch_sub(released);
+  GlobalLock& global_lock = GetGlobalLock();
+  for (int i = 0; i < released; ++i) global_lock.unlock();
+  return released;
+}
+
 void PPCTranslationService::CheckGlobalLock(GuestContext* context, void* arg0, void* arg1) {
   auto* global_lock = static_cast<GlobalLock*>(arg0);
-  auto* count = static_cast<std::atomic<int32_t>*>(arg1);
+  auto* hold = static_cast<LockHold*>(arg1);
   std::lock_guard<GlobalLock> lock(*global_lock);
-  context->global_lock_state = count->load() == 0 ? kInterruptsEnabled : 0;
+  context->global_lock_state = hold->count.load() == 0 ? kInterruptsEnabled : 0;
 }
 
 void PPCTranslationService::EnterGlobalLock(GuestContext* context, void* arg0, void* arg1) {
   (void)context;
+  auto* hold = static_cast<LockHold*>(arg1);
   static_cast<GlobalLock*>(arg0)->lock();
-  static_cast<std::atomic<int32_t>*>(arg1)->fetch_add(1);
-  ++global_lock_depth_;
+  hold->count.fetch_add(1);
+  // Only one thread holds the lock, so the depth is that thread's.
+  hold->owner.store(std::this_thread::get_id());
+  ++hold->depth;
 }
 
 void PPCTranslationService::LeaveGlobalLock(GuestContext* context, void* arg0, void* arg1) {
   (void)context;
-  if (global_lock_depth_ <= 0) return;  // never entered on this thread: ignore
-  --global_lock_depth_;
-  static_cast<std::atomic<int32_t>*>(arg1)->fetch_sub(1);
+  auto* hold = static_cast<LockHold*>(arg1);
+  // A thread that holds nothing through this service must not unlock a
+  // mutex it may not own: the leave is ignored.
+  if (hold->owner.load() != std::this_thread::get_id() || hold->depth <= 0) return;
+  if (--hold->depth == 0) hold->owner.store(std::thread::id());
+  hold->count.fetch_sub(1);
   static_cast<GlobalLock*>(arg0)->unlock();
 }
 

@@ -148,5 +148,56 @@ TEST_F(GlobalLockBuiltinsTest, LeaveWithoutEnterIsIgnored) {
   EXPECT_TRUE(LockIsFreeForAnotherThread());
 }
 
+// What guest code left held is given back, and only by the thread that
+// holds it.
+TEST_F(GlobalLockBuiltinsTest, ReleaseGivesBackWhatTheThreadStillHolds) {
+  EXPECT_EQ(m_.service()->ReleaseHeldGlobalLock(), 0);
+  Enter();
+  Enter();
+  int released_elsewhere = -1;
+  std::thread([&] { released_elsewhere = m_.service()->ReleaseHeldGlobalLock(); }).join();
+  EXPECT_EQ(released_elsewhere, 0);
+  EXPECT_FALSE(LockIsFreeForAnotherThread());
+  EXPECT_EQ(m_.service()->ReleaseHeldGlobalLock(), 2);
+  EXPECT_EQ(m_.service()->lock_count(), 0);
+  EXPECT_TRUE(LockIsFreeForAnotherThread());
+  Check();
+  EXPECT_EQ(State(), 0x8000u);
+  // Nothing is left to leave: a leave now is ignored as one without enter.
+  Leave();
+  EXPECT_EQ(m_.service()->lock_count(), 0);
+  Enter();
+  Leave();
+  EXPECT_TRUE(LockIsFreeForAnotherThread());
+}
+
+// The depth belongs to the machine: one that ends holding the lock frees it
+// with itself, and the next machine on the same thread starts with nothing
+// held, so its leave without enter changes nothing.
+TEST(PPCTranslationService, NextMachineStartsWithTheLockFree) {
+  auto call = [](BuiltinFunction* f, GuestContext* context) {
+    f->handler()(context, f->arg0(), f->arg1());
+  };
+  auto context = std::make_unique<GuestContext>();
+  {
+    TestMachine first;
+    ASSERT_TRUE(first.Start({kLiR3_1, kBlr}));
+    call(first.service()->enter_global_lock(), context.get());
+  }
+  bool free_after_first = false;
+  std::thread([&] {
+    free_after_first = GetGlobalLock().try_lock();
+    if (free_after_first) GetGlobalLock().unlock();
+  }).join();
+  EXPECT_TRUE(free_after_first);
+
+  TestMachine next;
+  ASSERT_TRUE(next.Start({kLiR3_1, kBlr}));
+  call(next.service()->leave_global_lock(), context.get());
+  EXPECT_EQ(next.service()->lock_count(), 0);
+  call(next.service()->check_global_lock(), context.get());
+  EXPECT_EQ(context->global_lock_state, 0x8000u);
+}
+
 }  // namespace
 }  // namespace cvr::cpu::frontend

@@ -52,16 +52,18 @@ MenuItemPtr BuildMenuBar(Window* window) {
 // One ImGui frame per paint; the invalidate keeps painting going.
 void PaintImGuiFrame(Window* window) {
   static uint64_t previous = 0;
+  ImGuiDrawer* drawer = ImGuiDrawer::current();
+  if (!drawer) return;  // ImGui is shut down
   const uint64_t now = HostCounter();
   ImGuiIO& io = ImGui::GetIO();
   io.DeltaTime = ImGuiFrameDelta(previous, now);
   previous = now;
   io.DisplaySize = ImVec2(float(window->width()), float(window->height()));
-  ImGui::NewFrame();
+  drawer->NewFrame();
   ImGui::ShowDemoWindow();
   ImGui::ShowMetricsWindow();
   ImGui::Render();
-  if (ImGuiDrawer* drawer = ImGuiDrawer::current()) drawer->RenderDrawLists(ImGui::GetDrawData());
+  drawer->RenderDrawLists(ImGui::GetDrawData());
   window->Invalidate();
 }
 

@@ -324,7 +324,7 @@ TEST_F(DemoWindowTest, ShowProfilerFlagShowsItFromTheFirstFrame) {
   KeepOnFailure(shot, "screen.png");
 }
 
-enum class ClosePath { kFileClose, kAltF4, kDeleteWindow };
+enum class ClosePath { kFileClose, kFileCloseByKeys, kAltF4, kDeleteWindow, kDestroyedFromOutside };
 
 class DemoCloseTest : public DemoWindowTest, public ::testing::WithParamInterface<ClosePath> {};
 
@@ -340,8 +340,15 @@ TEST_P(DemoCloseTest, EndsWithOneLogsTheDeathAndWritesImGuiSettings) {
       Xdotool("mousemove " + std::to_string(kLeft + 12) + " " + std::to_string(kTop + kStrip + 10) +
               " click 1");
       break;
+    case ClosePath::kFileCloseByKeys:
+      // File opens with Close lit; Down wraps round to it.
+      Xdotool("key alt+f Down Return");
+      break;
     case ClosePath::kAltF4:
       Xdotool("key alt+F4");
+      break;
+    case ClosePath::kDestroyedFromOutside:
+      Xdotool("windowclose " + std::to_string(top_level_));
       break;
     case ClosePath::kDeleteWindow:
       SendDeleteWindow();
@@ -353,8 +360,137 @@ TEST_P(DemoCloseTest, EndsWithOneLogsTheDeathAndWritesImGuiSettings) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, DemoCloseTest,
-                         ::testing::Values(ClosePath::kFileClose, ClosePath::kAltF4,
-                                           ClosePath::kDeleteWindow));
+                         ::testing::Values(ClosePath::kFileClose, ClosePath::kFileCloseByKeys,
+                                           ClosePath::kAltF4, ClosePath::kDeleteWindow,
+                                           ClosePath::kDestroyedFromOutside));
+
+// The strip's titles with the fixed font: File from 0 to 40, Debug from 40
+// to 86; the open or selected one is lit.
+constexpr uint32_t kTitleLit = 0x3178C6;
+constexpr int kDebugTitle = 40;
+
+bool TitleLit(const Capture& c, int left) {
+  return c.CountColor(left + 4, 2, 30, kStrip - 4, kTitleLit) > 30 * (kStrip - 4) / 2;
+}
+
+TEST_F(DemoWindowTest, F10ThenRightSelectsDebugWhoseFirstItemShowsTheProfiler) {
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return Painted(Shot()); }));
+  Focus();
+  Xdotool("key F10 Right");
+  Capture shot;
+  EXPECT_TRUE(WaitFor([&] {
+    shot = Shot();
+    return TitleLit(shot, kDebugTitle) && !TitleLit(shot, 0);
+  }));
+  EXPECT_FALSE(ProfilerShown(shot)) << "the keys went to the menus, not to the window";
+  Xdotool("key Down Return");
+  EXPECT_TRUE(WaitFor([&] {
+    shot = Shot();
+    return ProfilerShown(shot) && !TitleLit(shot, kDebugTitle);
+  }));
+  KeepOnFailure(shot, "screen.png");
+}
+
+TEST_F(DemoWindowTest, OneClickSwitchesFromFileToDebug) {
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return Painted(Shot()); }));
+  Focus();
+  const std::string strip_y = std::to_string(kTop + 8);
+  Xdotool("mousemove " + std::to_string(kLeft + 6) + " " + strip_y + " click 1");
+  ASSERT_TRUE(WaitFor([&] { return TitleLit(Shot(), 0); }));
+  Xdotool("mousemove " + std::to_string(kLeft + kDebugTitle + 6) + " " + strip_y + " click 1");
+  ASSERT_TRUE(WaitFor([&] { return TitleLit(Shot(), kDebugTitle); }));
+  // Debug's first row, where the client would take the click if Debug
+  // had closed.
+  Xdotool("mousemove " + std::to_string(kLeft + kDebugTitle + 12) + " " +
+          std::to_string(kTop + kStrip + 10) + " click 1");
+  Capture shot;
+  EXPECT_TRUE(WaitFor([&] {
+    shot = Shot();
+    return ProfilerShown(shot);
+  }));
+  KeepOnFailure(shot, "screen.png");
+}
+
+TEST_F(DemoWindowTest, ALostConnectionLogsAFatalLineAndEndsWithOne) {
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return Painted(Shot()); }));
+  Xdotool("windowkill " + std::to_string(top_level_));
+  EXPECT_EQ(run_->WaitForExit(), 1);
+  const std::string log = run_->log();
+  EXPECT_NE(log.find("X> "), std::string::npos) << log;
+  EXPECT_NE(log.find("Lost the connection to the X server"), std::string::npos) << log;
+  EXPECT_EQ(run_->err().find("XIO"), std::string::npos) << run_->err();
+}
+
+// CPU seconds the process has used, all threads.
+double CpuSeconds(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  unsigned long long user = 0, system = 0;
+  // State is field 3; user and system time are fields 14 and 15.
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) user = std::stoull(field);
+    if (i == 15) system = std::stoull(field);
+  }
+  return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+enum class Hide { kUnmap, kIconifiedState };
+
+class DemoHiddenTest : public DemoWindowTest, public ::testing::WithParamInterface<Hide> {
+ protected:
+  // A window manager's mark of an iconified window it keeps mapped.
+  void SetHiddenState(bool hidden) {
+    const Atom state = XInternAtom(display_, "_NET_WM_STATE", False);
+    if (hidden) {
+      Atom value = XInternAtom(display_, "_NET_WM_STATE_HIDDEN", False);
+      XChangeProperty(display_, top_level_, state, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(&value), 1);
+    } else {
+      XDeleteProperty(display_, top_level_, state);
+    }
+    XSync(display_, False);
+  }
+  bool Unmapped() {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display_, top_level_, &attributes) && attributes.map_state == IsUnmapped;
+  }
+};
+
+TEST_P(DemoHiddenTest, PaintsNothingWhileHiddenAndAtOnceWhenShown) {
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return Painted(Shot()); }));
+  if (GetParam() == Hide::kUnmap) {
+    Xdotool("windowunmap " + std::to_string(top_level_));
+    ASSERT_TRUE(WaitFor([&] { return Unmapped(); }));
+  } else {
+    SetHiddenState(true);
+  }
+  // A frame under way when the window went may still finish.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const double before = CpuSeconds(run_->pid());
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  const double used = CpuSeconds(run_->pid()) - before;
+  EXPECT_LT(used, 0.3) << "a tenth of a core at most over 3 s";
+
+  const Capture hidden = Shot();
+  if (GetParam() == Hide::kUnmap) {
+    Xdotool("windowmap " + std::to_string(top_level_));
+  } else {
+    SetHiddenState(false);
+  }
+  Capture shot;
+  EXPECT_TRUE(WaitFor([&] {
+    shot = Shot();
+    return Painted(shot) && shot.pixels != hidden.pixels;
+  })) << "painting resumes";
+  KeepOnFailure(shot, "screen.png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DemoHiddenTest, ::testing::Values(Hide::kUnmap, Hide::kIconifiedState));
 
 // Fatal texts reach standard error whether or not it is a terminal.
 TEST(DemoProgram, FailuresAndInformationFlags) {

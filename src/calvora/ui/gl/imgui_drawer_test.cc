@@ -79,11 +79,16 @@ class ImGuiDrawerTest : public GLWindowTest {
   std::unique_ptr<ImGuiDrawer> drawer_;
 };
 
-enum class Fire { kChar, kKeyDown, kKeyUp, kMouseDown, kMouseMove, kMouseUp, kWheel };
+// kFrame starts a frame's input: a release waits for a frame after its press.
+enum class Fire { kChar, kKeyDown, kKeyUp, kMouseDown, kMouseMove, kMouseUp, kWheel, kFrame };
 
 // Fires one event at the window's list; answers whether it came back handled.
 bool FireAt(Window* window, Fire fire, int32_t code, MouseButton button = MouseButton::kNone,
             int32_t dy = 0) {
+  if (fire == Fire::kFrame) {
+    ImGuiDrawer::current()->input()->StartFrame();
+    return false;
+  }
   if (fire == Fire::kChar || fire == Fire::kKeyDown || fire == Fire::kKeyUp) {
     KeyEvent event(window, code);
     auto& list = fire == Fire::kChar      ? window->on_key_char
@@ -126,7 +131,7 @@ TEST_F(ImGuiDrawerTest, ListenersFeedImGuiInput) {
        [](const ImGuiIO& io) { return io.InputQueueCharacters.Size == 0; }},
       {"ShiftDown", {Fire::kKeyDown}, 16, MouseButton::kNone, 0, false,
        [](const ImGuiIO& io) { return io.KeyShift && io.KeysDown[16] && !io.KeyCtrl; }},
-      {"ShiftUp", {Fire::kKeyDown, Fire::kKeyUp}, 16, MouseButton::kNone, 0, false,
+      {"ShiftUp", {Fire::kKeyDown, Fire::kFrame, Fire::kKeyUp}, 16, MouseButton::kNone, 0, false,
        [](const ImGuiIO& io) { return !io.KeyShift && !io.KeysDown[16]; }},
       {"ControlDown", {Fire::kKeyDown}, 17, MouseButton::kNone, 0, false,
        [](const ImGuiIO& io) { return io.KeyCtrl && io.KeysDown[17] && !io.KeyShift; }},
@@ -140,7 +145,7 @@ TEST_F(ImGuiDrawerTest, ListenersFeedImGuiInput) {
        [&](const ImGuiIO& io) { return at_pointer(io) && io.MouseDown[1] && !io.MouseDown[0]; }},
       {"MiddleIsIgnored", {Fire::kMouseDown}, 0, MouseButton::kMiddle, 0, false,
        [&](const ImGuiIO& io) { return at_pointer(io) && !io.MouseDown[0] && !io.MouseDown[2]; }},
-      {"LeftUp", {Fire::kMouseDown, Fire::kMouseUp}, 0, MouseButton::kLeft, 0, false,
+      {"LeftUp", {Fire::kMouseDown, Fire::kFrame, Fire::kMouseUp}, 0, MouseButton::kLeft, 0, false,
        [&](const ImGuiIO& io) { return at_pointer(io) && !io.MouseDown[0]; }},
       {"Move", {Fire::kMouseMove}, 0, MouseButton::kNone, 0, false, at_pointer},
       {"WheelNotches", {Fire::kWheel, Fire::kWheel}, 0, MouseButton::kNone, -240, false,

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "calvora/ui/root_element.h"
-#include "vlq/renderer.h"
+#include "vlq/graphics/renderer.h"
 
 #include <memory>
 #include <vector>

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "calvora/base/vec128.h"
+#include "calvora/cpu/backend/x64/x64_float_mode.h"
 #include "calvora/cpu/backend/x64/x64_host_flags.h"
 #include "calvora/cpu/backend/x64/x64_loop_registers.h"
 #include "calvora/cpu/backend/x64/x64_op.h"
@@ -182,15 +183,20 @@ class X64Emitter : public Xbyak::CodeGenerator {
   // `entry` and binds `resume` where execution goes on. `emit` runs after
   // the body has returned, so it captures by value. The source map places
   // the piece under the guest instruction that registered it.
+  // The piece starts in the float mode of the place that registered it
+  // and ends in it.
   struct OutOfLineCode {
     Xbyak::Label entry;
     Xbyak::Label resume;
     std::function<void(X64Emitter&)> emit;
     bool mapped = false;
     SourceOffsetEntry source{};
+    FloatMode float_mode = FloatMode::kIeee;
   };
   OutOfLineCode& AddOutOfLine(std::function<void(X64Emitter&)> emit);
 
+  // Every host call and guest transfer below runs in IEEE mode and leaves
+  // the float mode (x64_float_mode.h) as it was around it.
   void EmitCall(const hir::HIRInstruction* instr, Function* function);
   void EmitCallIndirect(const hir::HIRInstruction* instr, const Xbyak::Reg64& target);
   // A target known at translation time: its slot is read only when it has
@@ -230,7 +236,7 @@ class X64Emitter : public Xbyak::CodeGenerator {
 
  private:
   bool InIndirectionTable(uint32_t guest_address) const;
-  // HostResolveFunction(context, edx) into rax.
+  // HostResolveFunction(context, edx) into rax; ebx keeps edx.
   void EmitResolveCall();
   // The code of a guest address into rax: read from its slot (rbx keeps the
   // address for LateBindThunk), or resolved.
@@ -247,6 +253,11 @@ class X64Emitter : public Xbyak::CodeGenerator {
   void SurveyFunction(hir::HIRBuilder* builder);
   // Where the turns of a loop that keeps registers start.
   static std::string LoopTurnLabelName(const hir::HIRBlock* block);
+  // Switches the host's float mode, tracked through the code as it is
+  // emitted, when it differs (one load of MXCSR through the home area).
+  void SetFloatMode(FloatMode mode);
+  // IEEE mode for a call; answers the mode to put back after it.
+  FloatMode EnterIeeeMode();
 
  protected:
   X64Backend* backend_;
@@ -275,6 +286,7 @@ class X64Emitter : public Xbyak::CodeGenerator {
   LoopRegisters loop_;
   std::vector<const hir::HIRBlock*> loop_blocks_;
   size_t next_loop_ = 0;
+  FloatMode float_mode_ = FloatMode::kIeee;
 };
 
 // [rdx + rax] after mov eax, the address's low 32 bits (left out when eax

@@ -2,9 +2,12 @@
 // the x64 backend, GuestCpu::ObtainFunction and Function::Invoke.
 
 #include <execinfo.h>
+#include <pthread.h>
+#include <setjmp.h>
 #include <gflags/gflags.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +28,8 @@
 #include "calvora/cpu/guest_thread.h"
 #include "calvora/cpu/hir/hir_builder.h"
 #include "calvora/cpu/runner_utils.h"
+#include "calvora/cpu/stack_walker.h"
+#include "calvora/memory/fault_dispatcher.h"
 #include "calvora/memory/memory.h"
 
 DECLARE_bool(enable_haswell_instructions);
@@ -237,6 +242,27 @@ TEST_P(EndToEndTest, CallBindsLateAndReturnsIntoTheCaller) {
   EXPECT_EQ(service_->translations[0x80000100], 1);
 }
 
+// A 32-bit-mode target is the low word of its register: a register whose
+// high word is set (a sign-extended address at or above 0x80000000) calls
+// the function at its low word, whichever host register holds it; the
+// return check compares the low words too.
+TEST_P(EndToEndTest, IndirectCallTargetIsTheLowWordOfItsRegister) {
+  recipes_[0x80000000] = [](HIRBuilder& b, TestService&) {
+    b.CallIndirect(b.LoadContext(R(3), HIRTypeCode::I64));
+    ReturnThroughLr(b);
+  };
+  recipes_[0x80000100] = [](HIRBuilder& b, TestService&) {
+    AddToRegister(b, 4, 10);
+    b.Return();
+  };
+  context()->r[3] = 0xFFFFFFFF80000100ull;
+  context()->lr = 0xFFFFFFFF00000000ull | kReturnAddress;
+  ASSERT_TRUE(Run(0x80000000));
+  EXPECT_EQ(context()->r[4], 10u);
+  ASSERT_TRUE(Run(0x80000000));  // now through the bound slot
+  EXPECT_EQ(context()->r[4], 20u);
+}
+
 // A tail call leaves the frame and hands the callee the caller's own
 // return address: the callee's return check finds it there and leaves.
 // (Through a plain call the callee would get 0 and call lr, which no
@@ -434,6 +460,78 @@ TEST_P(EndToEndTest, CallToAnAddressNoModuleOwnsStopsTheCase) {
   EXPECT_DEATH(Run(0x80000D00), "HostResolveFunction: no code for 90000000");
   EXPECT_DEATH(Run(0x80000E00), "HostResolveFunction: no code for 90100110");
   EXPECT_DEATH(Run(0x80000F00), "HostResolveFunction: no code for 90000000");
+}
+
+// What a fault handler saw of the stack of a fault in generated code.
+struct FaultWalk {
+  StackWalker* walker = nullptr;
+  uint64_t frames[64] = {};
+  size_t count = 0;
+  uint64_t rip = 0;
+};
+sigjmp_buf g_fault_jump;
+
+bool WalkFromFault(HostFault* fault, void* data) {
+  if (fault->kind != HostFaultKind::kAccessViolation) return false;
+  auto* walk = static_cast<FaultWalk*>(data);
+  walk->rip = fault->context->rip;
+  walk->count = walk->walker->WalkThreadStack(pthread_self(), walk->frames, 0, 64,
+                                              fault->context, nullptr);
+  siglongjmp(g_fault_jump, 1);
+}
+
+// Answers the address its caller goes on at after the call.
+__attribute__((noinline)) void InvokeForWalk(Function* function, GuestThread* thread,
+                                             uint64_t* caller_resumes_at) {
+  *caller_resumes_at = reinterpret_cast<uint64_t>(__builtin_return_address(0));
+  function->Invoke(thread, kReturnAddress);
+  asm volatile("" ::: "memory");  // keeps the call from becoming a tail call
+}
+
+// A walk from a fault inside generated code, made by the fault's handler on
+// the faulting thread, starts at the faulting instruction in the guest
+// function and goes on through the entry thunk to the host code that
+// entered it, up to this test.
+TEST_P(EndToEndTest, WalkFromAFaultInGeneratedCodeFindsTheGuestFunctionAndItsCaller) {
+  recipes_[0x80001000] = [](HIRBuilder& b, TestService&) {
+    b.SourceOffset(0x80001000);
+    SetRegister(b, 3, 1);
+    b.SourceOffset(0x80001004);
+    // Nothing is committed at 0x50000000.
+    b.StoreContext(R(4), b.Load(b.LoadConstantUint64(0x50000000), HIRTypeCode::I32));
+    b.Return();
+  };
+  Function* function = cpu_->ObtainFunction(0x80001000);
+  ASSERT_NE(function, nullptr);
+  auto walker = StackWalker::Create(cpu_->backend()->code_cache());
+  ASSERT_NE(walker, nullptr);
+  FaultWalk walk;
+  walk.walker = walker.get();
+  FaultDispatcher::Install(&WalkFromFault, &walk);
+  uint64_t caller_resumes_at = 0;
+  const bool faulted = sigsetjmp(g_fault_jump, 1) != 0;
+  if (!faulted) InvokeForWalk(function, thread_.get(), &caller_resumes_at);
+  FaultDispatcher::Uninstall(&WalkFromFault, &walk);
+  ASSERT_TRUE(faulted);
+
+  ASSERT_GE(walk.count, 3u);
+  EXPECT_EQ(walk.frames[0], walk.rip);
+  std::vector<StackFrame> frames(walk.count);
+  ASSERT_TRUE(walker->DescribeFrames(walk.frames, frames.data(), walk.count));
+  EXPECT_EQ(frames[0].type, StackFrameType::kGuest);
+  EXPECT_EQ(frames[0].guest_function, function);
+  EXPECT_EQ(frames[0].guest_address, 0x80001004u);
+  // Then the entry thunk, generated code of no function, and then the host
+  // function that called it.
+  size_t host = 1;
+  while (host < walk.count && frames[host].type == StackFrameType::kGuest) {
+    EXPECT_EQ(frames[host].guest_function, nullptr) << host;
+    ++host;
+  }
+  EXPECT_EQ(host, 2u);
+  ASSERT_LT(host, walk.count);
+  EXPECT_NE(std::find(walk.frames + host, walk.frames + walk.count, caller_resumes_at),
+            walk.frames + walk.count);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, EndToEndTest, ::testing::Values(false, true),

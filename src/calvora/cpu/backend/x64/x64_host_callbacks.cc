@@ -11,8 +11,6 @@
 #include "calvora/cpu/guest_context.h"
 #include "calvora/cpu/guest_cpu.h"
 #include "calvora/cpu/runner_utils.h"
-#include "calvora/memory/heap.h"
-#include "calvora/memory/host_memory.h"
 #include "calvora/memory/memory.h"
 
 DECLARE_bool(enable_debugprint_log);
@@ -26,9 +24,7 @@ constexpr uint32_t kMaxDebugPrintLength = 4096;
 constexpr uint32_t kPageSize = 4096;
 
 bool IsReadableGuestPage(GuestMemory* memory, uint32_t address) {
-  BaseHeap* heap = memory->HeapForAddress(address);
-  uint32_t protect = 0;
-  return heap && heap->QueryProtect(address, &protect) && (protect & kHeapProtectRead);
+  return memory->IsAccessible(address, 1, false);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "calvora/cpu/backend/x64/x64_sequence_table.h"
@@ -58,6 +59,23 @@ TEST(CoreSequenceBindingTest, EveryCoreVariantHasABody) {
   // neg and add_carry.
   EXPECT_EQ(seen.core, 121);
   EXPECT_TRUE(seen.unbound.empty()) << ::testing::PrintToString(seen.unbound);
+}
+
+// A key without a selector and a body fails every function that needs it.
+TEST(SequenceBindingTest, EveryVariantHasASelectorAndABody) {
+  PopulateSequenceTable();
+  std::vector<SequenceKey> unbound;
+  ForEachVariant(
+      [](const VariantEntry& entry, void* context) {
+        if (!entry.select || !entry.body) {
+          static_cast<std::vector<SequenceKey>*>(context)->push_back(entry.key);
+        }
+      },
+      &unbound);
+  EXPECT_EQ(SequenceTableSize(), 380u);
+  std::string keys;
+  for (SequenceKey key : unbound) keys += " " + (::testing::Message() << std::hex << key).GetString();
+  EXPECT_TRUE(unbound.empty()) << "keys without a body:" << keys;
 }
 
 }  // namespace

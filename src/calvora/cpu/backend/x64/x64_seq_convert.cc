@@ -165,12 +165,41 @@ bool ConvertF32FromF64(X64Emitter& e, const VariantInstr<F32Op, F64Op>& i) {
   e.L(special.resume);
   return true;
 }
-// Widening is exact for every single value but a NaN, which the host would
-// quiet; a NaN keeps its bits instead (sign, all-ones exponent, fraction
-// moved up), as the guest's single load does. NaNs take the out-of-line path.
+// Whether a single value may be a signalling NaN. The scalar arithmetic
+// sequences and the rounding to single answer quiet NaNs only; bits from
+// memory, casts, copies, selections and the store conversion keep theirs.
+bool MayBeSignallingNaN(const hir::HIRValue* value) {
+  if (value->IsConstant() || !value->def) return true;
+  const hir::HIRInstruction* def = value->def;
+  switch (static_cast<HIROpcode>(def->opcode->number)) {
+    case HIROpcode::Add:
+    case HIROpcode::Sub:
+    case HIROpcode::Mul:
+    case HIROpcode::Div:
+    case HIROpcode::Sqrt:
+    case HIROpcode::MulAdd:
+    case HIROpcode::MulSub:
+      return false;
+    case HIROpcode::Convert:
+      return def->src1.value->type == hir::HIRTypeCode::F64 &&
+             def->flags == static_cast<uint16_t>(hir::HIRRoundingMode::ToZero);
+    default:
+      return true;
+  }
+}
+
+// Widening is exact for every single value but a signalling NaN, which the
+// host would quiet; a NaN keeps its bits instead (sign, all-ones exponent,
+// fraction moved up), as the guest's single load does. NaNs take the
+// out-of-line path, unless the source cannot be a signalling one: the host
+// widens a quiet NaN bit for bit.
 bool ConvertF64FromF32(X64Emitter& e, const VariantInstr<F64Op, F32Op>& i) {
   const Xbyak::Xmm dest = i.dest.reg;
   const Xbyak::Xmm src = i.src1.reg;
+  if (!MayBeSignallingNaN(i.src1.value)) {
+    e.vcvtss2sd(dest, dest, src);
+    return true;
+  }
   X64Emitter::OutOfLineCode& nan = e.AddOutOfLine([dest, src](X64Emitter& e) {
     e.vmovd(e.eax, src);
     e.mov(e.r8d, e.eax);
@@ -237,10 +266,12 @@ bool ConvertIntFromF64(X64Emitter& e, const VI& i) {
   return true;
 }
 
+// A mode outside the four is refused, as the V128 form does: emitting
+// nothing would leave the destination's stale register as the result.
 template <typename VI>
 bool RoundBody(X64Emitter& e, const VI& i) {
   const int imm = RoundImmediate(i.instr->flags);
-  if (imm < 0) return true;
+  if (imm < 0) return false;
   if constexpr (std::is_same_v<typename VI::DestType, F32Op>) {
     e.vroundss(i.dest.reg, i.dest.reg, i.src1.reg, uint8_t(imm));
   } else {

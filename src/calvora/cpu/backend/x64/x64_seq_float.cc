@@ -2,7 +2,10 @@
 
 #include <immintrin.h>
 
+#include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
@@ -20,37 +23,37 @@ using hir::HIROpcode;
 template <typename T>
 constexpr bool kIsF32 = std::is_same_v<T, F32Op>;
 
-// A NaN the host made from operands that are not NaNs is its own default
-// NaN with the sign set; the guest's has the sign clear. NaN operands come
-// through unchanged, so only that pattern with no NaN operand is rewritten.
-// The common path costs the compare and a branch not taken; the fix-up,
-// which reads the operands, lies out of line. Uses rax and r8.
+// Hosts differ in the NaN they answer when several operands are NaNs, and
+// make their own default NaN (sign set) from operands that are not: every
+// NaN result is settled out of line, in the guest's order. The first NaN of
+// `sources` comes back quieted, sign and payload kept; with none, the
+// guest's default NaN (sign clear). The common path costs the compare and
+// a branch not taken. Uses rax.
 template <typename T>
-void FixDefaultNaN(X64Emitter& e, const Xbyak::Xmm& result, std::vector<Xbyak::Xmm> sources) {
+void SettleNaN(X64Emitter& e, const Xbyak::Xmm& result, std::vector<Xbyak::Xmm> sources) {
   X64Emitter::OutOfLineCode& fix = e.AddOutOfLine([result, sources](X64Emitter& e) {
-    Xbyak::Label done;
-    auto is_nan = [&](const Xbyak::Xmm& x) {
+    Xbyak::Label quiet;
+    for (const Xbyak::Xmm& x : sources) {
+      Xbyak::Label next;
       if constexpr (kIsF32<T>) e.vucomiss(x, x); else e.vucomisd(x, x);
-      e.jp(done, e.T_NEAR);
-    };
-    if constexpr (kIsF32<T>) {
-      e.vmovd(e.eax, result);
-      e.cmp(e.eax, 0xFFC00000);
-    } else {
-      e.vmovq(e.rax, result);
-      e.mov(e.r8, 0xFFF8000000000000ull);
-      e.cmp(e.rax, e.r8);
+      e.jnp(next, e.T_NEAR);
+      if constexpr (kIsF32<T>) e.vmovd(e.eax, x); else e.vmovq(e.rax, x);
+      e.jmp(quiet, e.T_NEAR);
+      e.L(next);
     }
-    e.jne(done, e.T_NEAR);
-    for (const Xbyak::Xmm& x : sources) is_nan(x);
     if constexpr (kIsF32<T>) {
-      e.btr(e.eax, 31);
+      e.mov(e.eax, 0x7FC00000);
+    } else {
+      e.mov(e.rax, 0x7FF8000000000000ull);
+    }
+    e.L(quiet);
+    if constexpr (kIsF32<T>) {
+      e.or_(e.eax, 0x00400000);
       e.vmovd(result, e.eax);
     } else {
-      e.btr(e.rax, 63);
+      e.bts(e.rax, 51);
       e.vmovq(result, e.rax);
     }
-    e.L(done);
   });
   if constexpr (kIsF32<T>) {
     e.vucomiss(result, result);
@@ -62,7 +65,7 @@ void FixDefaultNaN(X64Emitter& e, const Xbyak::Xmm& result, std::vector<Xbyak::X
 }
 
 // The register a result is made in: dest, or xmm2 when dest is one of the
-// sources (the fix-up still reads them); MoveResult puts it in dest.
+// sources (the NaN fix-up still reads them); MoveResult puts it in dest.
 inline Xbyak::Xmm ResultRegister(const Xbyak::Xmm& dest, std::initializer_list<Xbyak::Xmm> sources) {
   for (const Xbyak::Xmm& x : sources) {
     if (x.getIdx() == dest.getIdx()) return Xbyak::util::xmm2;
@@ -88,7 +91,7 @@ bool ArithmeticBody(X64Emitter& e, const VI& i) {
     } else {
       if constexpr (kIsF32<T>) e.vdivss(d, a, b); else e.vdivsd(d, a, b);
     }
-    FixDefaultNaN<T>(e, d, {a, b});
+    SettleNaN<T>(e, d, {a, b});
     MoveResult(e, dest, d);
   });
   return true;
@@ -120,7 +123,7 @@ bool SqrtBody(X64Emitter& e, const VI& i) {
   } else {
     e.vsqrtsd(d, d, i.src1.reg);
   }
-  FixDefaultNaN<T>(e, d, {i.src1.reg});
+  SettleNaN<T>(e, d, {i.src1.reg});
   MoveResult(e, i.dest.reg, d);
   return true;
 }
@@ -139,11 +142,20 @@ bool RSqrtBody(X64Emitter& e, const VI& i) {
   return true;
 }
 
-// Fused multiply-add on hosts without the instruction (or with it turned
-// off): the same answers, default NaN included.
+// a * b +/- c with one rounding, for hosts without the fused instruction
+// (or with it turned off): the guest's NaN order (the product's first
+// factor, the addend, the second factor) and default NaN.
 template <bool kSub, typename F>
-__attribute__((ms_abi)) __m128 FusedMulAddHelper(void*, const F* a, const F* b, const F* c) {
-  const F r = FusedMultiplyAdd<kSub>(*a, *b, *c);
+F GuestFusedMultiplyAdd(F a, F b, F c) {
+  for (F x : {a, c, b}) {
+    if (std::isnan(x)) return Quieted(x);
+  }
+  return FusedMultiplyAdd<kSub>(a, b, c);
+}
+
+// A helper's result in the low lane of xmm0.
+template <typename F>
+__m128 InLowLane(F r) {
   if constexpr (sizeof(F) == 4) {
     return _mm_set_ss(r);
   } else {
@@ -151,7 +163,57 @@ __attribute__((ms_abi)) __m128 FusedMulAddHelper(void*, const F* a, const F* b, 
   }
 }
 
-// dest = src1 * src2 +/- src3 with a single rounding.
+template <bool kSub, typename F>
+__attribute__((ms_abi)) __m128 FusedMulAddHelper(void*, const F* a, const F* b, const F* c) {
+  return InLowLane(GuestFusedMultiplyAdd<kSub>(*a, *b, *c));
+}
+
+// exp2 and log2 by the host's math library, in the precision of the type. A
+// NaN operand comes back quieted; a NaN made from a number (the log of a
+// negative one) is the guest's default NaN.
+template <typename F>
+__m128 MathResult(F x, F r) {
+  if (std::isnan(x)) return InLowLane(Quieted(x));
+  return InLowLane(std::isnan(r) ? std::numeric_limits<F>::quiet_NaN() : r);
+}
+
+__attribute__((ms_abi)) __m128 EmulatePow2F32(void*, const float* a, const float*, const float*) {
+  return MathResult(*a, std::exp2(*a));
+}
+__attribute__((ms_abi)) __m128 EmulatePow2F64(void*, const double* a, const double*,
+                                              const double*) {
+  return MathResult(*a, std::exp2(*a));
+}
+__attribute__((ms_abi)) __m128 EmulateLog2F32(void*, const float* a, const float*, const float*) {
+  return MathResult(*a, std::log2(*a));
+}
+__attribute__((ms_abi)) __m128 EmulateLog2F64(void*, const double* a, const double*,
+                                              const double*) {
+  return MathResult(*a, std::log2(*a));
+}
+
+// The sources into scratch slots 0-2 with r8-r10 pointing at them, then the
+// helper's result from xmm0 into dest.
+void CallFloatHelper(X64Emitter& e, const void* helper, const Xbyak::Xmm& dest,
+                     std::initializer_list<Xbyak::Xmm> sources) {
+  static const Xbyak::Reg64 kArgs[3] = {Xbyak::util::r8, Xbyak::util::r9, Xbyak::util::r10};
+  int n = 0;
+  for (const Xbyak::Xmm& x : sources) {
+    e.lea(kArgs[n], e.SpillXmm(n, x));
+    ++n;
+  }
+  e.EmitHostCall(helper);
+  e.vmovaps(dest, e.xmm0);
+}
+
+template <auto kHelper, typename VI>
+bool HelperBody(X64Emitter& e, const VI& i) {
+  CallFloatHelper(e, reinterpret_cast<const void*>(kHelper), i.dest.reg, {i.src1.reg});
+  return true;
+}
+
+// dest = src1 * src2 +/- src3 with a single rounding. A NaN operand comes
+// back in the order src1, src3, src2 (frA, frB, frC of the guest's forms).
 template <bool kAdd, typename VI>
 bool MulAddBody(X64Emitter& e, const VI& i) {
   using T = typename VI::DestType;
@@ -161,7 +223,7 @@ bool MulAddBody(X64Emitter& e, const VI& i) {
   const Xbyak::Xmm& c = i.src3.reg;
   if (e.IsFeatureEnabled(kX64EmitFma)) {
     // r = r * b +/- c with r = a, made outside the sources when d is one of
-    // them. The 132 form takes a NaN from a, b, c in that order.
+    // them, so that the NaN fix-up can read them.
     const Xbyak::Xmm r = ResultRegister(d, {a, b, c});
     if (r.getIdx() != a.getIdx()) e.vmovaps(r, a);
     if constexpr (kIsF32<T>) {
@@ -169,15 +231,11 @@ bool MulAddBody(X64Emitter& e, const VI& i) {
     } else {
       if (kAdd) e.vfmadd132sd(r, c, b); else e.vfmsub132sd(r, c, b);
     }
-    FixDefaultNaN<T>(e, r, {a, b, c});
+    SettleNaN<T>(e, r, {a, c, b});
     MoveResult(e, d, r);
   } else {
-    static const Xbyak::Reg64 kArgs[3] = {Xbyak::util::r8, Xbyak::util::r9, Xbyak::util::r10};
-    const Xbyak::Xmm* sources[3] = {&a, &b, &c};
-    for (int n = 0; n < 3; ++n) e.lea(kArgs[n], e.SpillXmm(n, *sources[n]));
     using F = std::conditional_t<kIsF32<T>, float, double>;
-    e.EmitHostCall(reinterpret_cast<const void*>(&FusedMulAddHelper<!kAdd, F>));
-    e.vmovaps(d, e.xmm0);
+    CallFloatHelper(e, reinterpret_cast<const void*>(&FusedMulAddHelper<!kAdd, F>), d, {a, b, c});
   }
   return true;
 }
@@ -194,6 +252,13 @@ void BindWidth(SequenceBinder& binder) {
   binder.Bind(HIROpcode::RSqrt, &RSqrtBody<Unary<T>>);
   binder.Bind(HIROpcode::MulAdd, &MulAddBody<true, Ternary<T>>);
   binder.Bind(HIROpcode::MulSub, &MulAddBody<false, Ternary<T>>);
+  if constexpr (kIsF32<T>) {
+    binder.Bind(HIROpcode::Pow2, &HelperBody<&EmulatePow2F32, Unary<T>>);
+    binder.Bind(HIROpcode::Log2, &HelperBody<&EmulateLog2F32, Unary<T>>);
+  } else {
+    binder.Bind(HIROpcode::Pow2, &HelperBody<&EmulatePow2F64, Unary<T>>);
+    binder.Bind(HIROpcode::Log2, &HelperBody<&EmulateLog2F64, Unary<T>>);
+  }
 }
 
 }  // namespace

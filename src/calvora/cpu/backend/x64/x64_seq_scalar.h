@@ -49,6 +49,14 @@ uint64_t WidthImmediate(uint32_t imm) {
   }
 }
 
+// A NaN with its quiet bit set; sign and payload kept.
+template <typename F>
+F Quieted(F x) {
+  using Bits = std::conditional_t<sizeof(F) == 4, uint32_t, uint64_t>;
+  constexpr Bits kQuiet = Bits{1} << (std::numeric_limits<F>::digits - 2);
+  return std::bit_cast<F>(Bits(std::bit_cast<Bits>(x) | kQuiet));
+}
+
 // a * b + c (kSub: a * b - c) with one rounding, answering what the host's
 // fused instruction answers in the sequences (vfmadd132/vfmsub132, source
 // order a, b, c): the first NaN operand quieted, its sign kept (a NaN c is
@@ -56,10 +64,8 @@ uint64_t WidthImmediate(uint32_t imm) {
 // For hosts without the instruction, where std::fma is done in software.
 template <bool kSub, typename F>
 F FusedMultiplyAdd(F a, F b, F c) {
-  using Bits = std::conditional_t<sizeof(F) == 4, uint32_t, uint64_t>;
-  constexpr Bits kQuiet = Bits{1} << (std::numeric_limits<F>::digits - 2);
   for (F x : {a, b, c}) {
-    if (std::isnan(x)) return std::bit_cast<F>(Bits(std::bit_cast<Bits>(x) | kQuiet));
+    if (std::isnan(x)) return Quieted(x);
   }
   const F r = std::fma(a, b, kSub ? -c : c);
   return std::isnan(r) ? std::numeric_limits<F>::quiet_NaN() : r;

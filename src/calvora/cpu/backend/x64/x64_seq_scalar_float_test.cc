@@ -179,20 +179,53 @@ const FloatCase kCases[] = {
      {D(kZero, 0), D(kInf, 1), D(kOne, 2)}, kGuestNaN},
     {"mul_sub F32 keeps a negative NaN product operand", HIROpcode::MulSub, 0, T::F32, 4,
      {S(0xFFC00000, 0), S(kF32One, 1), S(kF32One, 2)}, 0xFFC00000},
-    // Fused forms take the first NaN of src1, src2, src3, quieted; mul_sub
-    // does not negate a NaN addend.
+    // Fused forms take the first NaN of src1, src3 (the addend), src2,
+    // quieted, whatever the host's own choice; mul_sub does not negate a NaN
+    // addend.
     {"mul_sub keeps a NaN addend's sign", HIROpcode::MulSub, 0, T::F64, 3,
      {D(0x41F0000000000000, 0), D(0xC07CA00000000000, 1), D(0x7FF4000000000000, 2)},
      0x7FFC000000000000},
     {"mul_sub F32 keeps a negative NaN addend in place", HIROpcode::MulSub, 0, T::F32, 2,
      {S(kF32One, 0), S(kF32One, 1), S(0xFFA00000, 2)}, 0xFFE00000},
-    {"mul_add takes src2's NaN before src3's", HIROpcode::MulAdd, 0, T::F64, 0,
-     {D(kOne, 0), D(0x7FF0000000000002, 1), D(0xFFF0000000000003, 2)}, 0x7FF8000000000002},
+    {"mul_add takes src3's NaN before src2's", HIROpcode::MulAdd, 0, T::F64, 0,
+     {D(kOne, 0), D(0x7FF0000000000002, 1), D(0xFFF0000000000003, 2)}, 0xFFF8000000000003},
+    {"mul_add F64 addend NaN before the second factor's", HIROpcode::MulAdd, 0, T::F64, 3,
+     {D(kOne, 0), D(0x7FF8000C00000000, 1), D(0x7FF8000B00000000, 2)}, 0x7FF8000B00000000},
+    {"mul_sub F64 addend NaN first, dest is the factor", HIROpcode::MulSub, 0, T::F64, 1,
+     {D(kOne, 0), D(0x7FF8000C00000000, 1), D(0x7FF8000B00000000, 2)}, 0x7FF8000B00000000},
+    {"mul_add F32 addend NaN first, dest is the addend", HIROpcode::MulAdd, 0, T::F32, 2,
+     {S(kF32One, 0), S(0x7FC0000C, 1), S(0xFF80000B, 2)}, 0xFFC0000B},
+    {"mul_sub F32 addend NaN first", HIROpcode::MulSub, 0, T::F32, 4,
+     {S(kF32One, 0), S(0xFFC0000C, 1), S(0x7FC0000B, 2)}, 0x7FC0000B},
+    {"mul_add F32 src1's NaN before both", HIROpcode::MulAdd, 0, T::F32, 0,
+     {S(0x7F80000A, 0), S(0x7FC0000C, 1), S(0x7FC0000B, 2)}, 0x7FC0000A},
+    {"mul_add F64 src1's NaN before the second factor's", HIROpcode::MulAdd, 0, T::F64, 2,
+     {D(0xFFF000000000000A, 0), D(0x7FF800000000000C, 1), D(kOne, 2)}, 0xFFF800000000000A},
+    // Two NaN operands of the unfused forms: the first, quieted.
+    {"add takes the first of two NaNs", HIROpcode::Add, 0, T::F64, 2,
+     {D(0x7FF0000000000005, 0), D(0xFFF8000000000006, 1)}, 0x7FF8000000000005},
+    {"div F32 takes the first of two NaNs in place", HIROpcode::Div, 0, T::F32, 1,
+     {S(0xFFC00005, 0), S(0x7F800006, 1)}, 0xFFC00005},
     {"mul_sub takes src1's NaN first", HIROpcode::MulSub, 0, T::F64, 1,
      {D(kNegativeSignallingNaN, 0), D(0x7FF8000000000002, 1), D(0x7FF8000000000003, 2)},
      0xFFF8000000000001},
     {"mul_sub F32 of inf - inf is the default NaN", HIROpcode::MulSub, 0, T::F32, 1,
      {S(0x7F800000, 0), S(kF32One, 1), S(0x7F800000, 2)}, kF32GuestNaN},
+    // exp2 and log2 through the host's math library; denormals kept, the
+    // guest's default NaN for the log of a negative number.
+    {"pow2 F32 of -inf", HIROpcode::Pow2, 0, T::F32, 1, {S(0xFF800000, 0)}, 0},
+    {"pow2 F32 of 3 in place", HIROpcode::Pow2, 0, T::F32, 2, {S(0x40400000, 2)}, 0x41000000},
+    {"pow2 F64 of -1", HIROpcode::Pow2, 0, T::F64, 3, {D(kMinusOne, 0)}, 0x3FE0000000000000},
+    {"pow2 F64 of -1074 is the least denormal", HIROpcode::Pow2, 0, T::F64, 0,
+     {D(0xC090C80000000000, 0)}, 1},
+    {"pow2 F64 of a constant", HIROpcode::Pow2, 0, T::F64, 4, {Const(T::F64, kOne)}, kTwo},
+    {"pow2 F64 quiets a NaN", HIROpcode::Pow2, 0, T::F64, 1, {D(kNegativeSignallingNaN, 5)},
+     0xFFF8000000000001},
+    {"log2 F32 of 0", HIROpcode::Log2, 0, T::F32, 1, {S(0, 0)}, 0xFF800000},
+    {"log2 F32 of -1", HIROpcode::Log2, 0, T::F32, 0, {S(kF32MinusOne, 0)}, kF32GuestNaN},
+    {"log2 F64 of 8", HIROpcode::Log2, 0, T::F64, 2, {D(0x4020000000000000, 1)},
+     0x4008000000000000},
+    {"log2 F64 of -1", HIROpcode::Log2, 0, T::F64, 3, {D(kMinusOne, 3)}, kGuestNaN},
     // The host's min and max answer the second operand for a NaN.
     {"max F32 NaN first", HIROpcode::Max, 0, T::F32, 0, {S(kF32GuestNaN, 0), S(kF32One, 1)},
      kF32One},
@@ -284,6 +317,16 @@ TEST_P(ScalarFloatTest, ArithmeticAndComparesMatchReference) {
   SweepFloat<double>(harness, T::F64);
 }
 
+// dest (of `type`, in register `reg`) = opcode(sources), appended.
+hir::HIRValue* Append(hir::HIRBuilder& b, HIROpcode opcode, uint16_t flags, T type, int reg,
+                      std::initializer_list<hir::HIRValue*> sources) {
+  hir::HIRValue* dest = InstructionHarness::NewRegisterValue(b, type, reg);
+  hir::HIRInstruction* instr = b.AppendInstruction(opcode, flags, dest);
+  int n = 1;
+  for (hir::HIRValue* source : sources) instr->SetSrc(n++, source);
+  return dest;
+}
+
 // Each fix-up that lies out of line comes back to its own place: a function
 // whose NaN, saturation and NaN-widening pieces all run, and one more that
 // does not, keeps every result.
@@ -295,11 +338,7 @@ TEST_P(ScalarFloatTest, SeveralOutOfLinePiecesInOneFunction) {
       {D(kInf, 0), D(kBig, 1), S(0x7F800001, 2)}, [](hir::HIRBuilder& b, const Values& v) {
         auto op = [&](HIROpcode opcode, uint16_t flags, T type, int reg,
                       std::initializer_list<hir::HIRValue*> sources) {
-          hir::HIRValue* dest = InstructionHarness::NewRegisterValue(b, type, reg);
-          hir::HIRInstruction* instr = b.AppendInstruction(opcode, flags, dest);
-          int n = 1;
-          for (hir::HIRValue* source : sources) instr->SetSrc(n++, source);
-          return dest;
+          return Append(b, opcode, flags, type, reg, sources);
         };
         b.StoreContext(InstructionHarness::kResultOffset + kSlot,
                        op(HIROpcode::Sub, 0, T::F64, 3, {v[0], v[0]}));
@@ -315,6 +354,88 @@ TEST_P(ScalarFloatTest, SeveralOutOfLinePiecesInOneFunction) {
   EXPECT_EQ(slots[0].u64[0], kGuestNaN);
   EXPECT_EQ(slots[1].u32[0], 0x7FFFFFFFu);
   EXPECT_EQ(slots[2].u64[0], 0x7FF0000020000000u);
+}
+
+// The passes do single-precision work done in double in single: the same
+// bits from both forms for every pair of tricky singles (ties, overflow,
+// denormals, NaNs of both kinds), and the store conversion of a widened
+// single and a single operand rounded from its widening change nothing.
+TEST_P(ScalarFloatTest, SinglePrecisionDoneInDoubleMatchesSingle) {
+  InstructionHarness harness(GetParam());
+  ASSERT_TRUE(harness.ready());
+  const uint32_t values[] = {0,          0x80000000, 0x3F800000, 0x3F800001, 0xBFC00000,
+                             0x3EAAAAAB, 0x4B800000, 0x33800000, 0x7F7FFFFF, 0x00800000,
+                             0x00000001, 0x807FFFFF, 0x7F800000, 0xFF800000, 0x7FC00001,
+                             0xFF800002};
+  const TestOperand a = S(0, 0), c = S(0, 1);
+  auto widened = [](hir::HIRBuilder& b, hir::HIRValue* x, int reg) {
+    return Append(b, HIROpcode::Convert, kNearest, T::F64, reg, {x});
+  };
+  struct Form {
+    const char* what;
+    InstructionHarness::Build in_double, in_single;
+  };
+  std::vector<Form> forms;
+  for (HIROpcode opcode : {HIROpcode::Add, HIROpcode::Sub, HIROpcode::Mul, HIROpcode::Div,
+                           HIROpcode::Sqrt}) {
+    const bool unary = opcode == HIROpcode::Sqrt;
+    forms.push_back(
+        {hir::OpcodeDescriptor(opcode)->name,
+         [=](hir::HIRBuilder& b, const Values& v) {
+           hir::HIRValue* x = widened(b, v[0], 2);
+           hir::HIRValue* wide = unary ? Append(b, opcode, 0, T::F64, 4, {x})
+                                       : Append(b, opcode, 0, T::F64, 4, {x, widened(b, v[1], 3)});
+           return Append(b, HIROpcode::Convert, kNearest, T::F32, 5, {wide});
+         },
+         [=](hir::HIRBuilder& b, const Values& v) {
+           return unary ? Append(b, opcode, 0, T::F32, 2, {v[0]})
+                        : Append(b, opcode, 0, T::F32, 2, {v[0], v[1]});
+         }});
+  }
+  forms.push_back({"store conversion",
+                   [=](hir::HIRBuilder& b, const Values& v) {
+                     return Append(b, HIROpcode::Convert, kToZero, T::F32, 3,
+                                   {widened(b, v[0], 2)});
+                   },
+                   [](hir::HIRBuilder&, const Values& v) { return v[0]; }});
+  forms.push_back({"rounded operand of mul_add",
+                   [=](hir::HIRBuilder& b, const Values& v) {
+                     hir::HIRValue* x = Append(b, HIROpcode::Convert, kNearest, T::F32, 3,
+                                               {widened(b, v[0], 2)});
+                     return Append(b, HIROpcode::MulAdd, 0, T::F32, 4, {x, v[1], x});
+                   },
+                   [](hir::HIRBuilder& b, const Values& v) {
+                     return Append(b, HIROpcode::MulAdd, 0, T::F32, 2, {v[0], v[1], v[0]});
+                   }});
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.what);
+    X64Function* in_double = harness.Compile({a, c}, form.in_double);
+    X64Function* in_single = harness.Compile({a, c}, form.in_single);
+    ASSERT_TRUE(in_double && in_single);
+    for (uint32_t x : values) {
+      for (uint32_t y : values) {
+        harness.context().v[0] = Bits(x);
+        harness.context().v[1] = Bits(y);
+        const uint32_t expected = harness.Execute(in_single).u32[0];
+        EXPECT_EQ(harness.Execute(in_double).u32[0], expected)
+            << std::hex << x << " " << y << " single " << expected;
+      }
+    }
+  }
+}
+
+// A rounding mode outside the four fails the function instead of leaving
+// the destination's stale register as the result.
+TEST_P(ScalarFloatTest, RoundWithAnUnnamedModeFailsTheFunction) {
+  InstructionHarness harness(GetParam());
+  ASSERT_TRUE(harness.ready());
+  for (uint16_t mode : {uint16_t{4}, uint16_t{0xFFFF}}) {
+    SCOPED_TRACE(mode);
+    EXPECT_FALSE(harness.RunInstruction(HIROpcode::Round, mode, T::F32, 1,
+                                        {S(kF32MinusOnePointFive, 0)}).has_value());
+    EXPECT_FALSE(harness.RunInstruction(HIROpcode::Round, mode, T::F64, 1,
+                                        {D(kTwoPointFive, 0)}).has_value());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, ScalarFloatTest, ::testing::Bool(), HaswellSettingName);

@@ -23,7 +23,10 @@ class X64ThunkEmitter : public X64Emitter {
   // jumps to the code it answers.
   void* EmitLateBindThunk();
   // What HostResolveFunction answers for an address without code: ud2, so
-  // the call stops there instead of jumping to nothing.
+  // the call stops there instead of jumping to nothing. Every path that
+  // reaches it (the late-binding thunk and the resolve calls of generated
+  // code) leaves the guest address in ebx, where the fault's reader finds
+  // the address that has no code.
   void* EmitResolveFailureStub();
 
  private:

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "calvora/cpu/compiler/passes/pass_util.h"
+#include "calvora/cpu/compiler/passes/single_precision_fold.h"
 #include "calvora/cpu/hir/block.h"
 #include "calvora/cpu/hir/hir_builder.h"
 
@@ -165,6 +166,9 @@ void SimplifyInstructions(HIRBuilder* builder) {
 }  // namespace
 
 bool SimplificationPass::Apply(HIRBuilder* builder) {
+  // (The single-precision folds look at float conversions only, which the
+  // sweep leaves alone, and the sweep forwards the copies they leave.)
+  FoldSinglePrecision(builder);
   SimplifyInstructions(builder);
   return true;
 }

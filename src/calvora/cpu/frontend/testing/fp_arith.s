@@ -380,3 +380,76 @@ test_fused_single_cancels_exactly:
     blr
     #_ REGISTER_OUT f10 0x3D10000000000000
     #_ REGISTER_OUT f11 0xBD10000000000000
+
+test_multiply_add_nan_order:
+    #_ REGISTER_IN f1 1.0
+    #_ REGISTER_IN f2 0x7FF8000C00000000   # frC
+    #_ REGISTER_IN f3 0x7FF8000B00000000   # frB: its NaN comes before frC's
+    fmadd f4, f1, f2, f3
+    fmsub f5, f1, f2, f3
+    fnmadd f6, f1, f2, f3
+    fnmsub f7, f1, f2, f3
+    fmadds f8, f1, f2, f3
+    fmsubs f9, f1, f2, f3
+    fnmadds f10, f1, f2, f3
+    fnmsubs f11, f1, f2, f3
+    stfd f4, -8(r1)
+    ld r3, -8(r1)
+    stfd f5, -16(r1)
+    ld r4, -16(r1)
+    stfd f6, -24(r1)
+    ld r5, -24(r1)
+    stfd f7, -32(r1)
+    ld r6, -32(r1)
+    stfd f8, -40(r1)
+    ld r7, -40(r1)
+    stfd f9, -48(r1)
+    ld r8, -48(r1)
+    stfd f10, -56(r1)
+    ld r9, -56(r1)
+    stfd f11, -64(r1)
+    ld r10, -64(r1)
+    blr
+    #_ REGISTER_OUT r3 0x7FF8000B00000000
+    #_ REGISTER_OUT r4 0x7FF8000B00000000
+    #_ REGISTER_OUT r5 0x7FF8000B00000000
+    #_ REGISTER_OUT r6 0x7FF8000B00000000
+    #_ REGISTER_OUT r7 0x7FF8000B00000000
+    #_ REGISTER_OUT r8 0x7FF8000B00000000
+    #_ REGISTER_OUT r9 0x7FF8000B00000000
+    #_ REGISTER_OUT r10 0x7FF8000B00000000
+
+test_multiply_add_nan_order_signalling:
+    #_ REGISTER_IN f1 2.0
+    #_ REGISTER_IN f2 0x7FF000C000000000   # frC, signalling
+    #_ REGISTER_IN f3 0xFFF000B000000000   # frB, signalling and negative
+    #_ REGISTER_IN f4 0x7FF000A000000000   # frA, signalling
+    fmadd f5, f1, f2, f3        # frB, quieted, its sign kept
+    fnmsub f6, f1, f2, f3       # not negated
+    fmsubs f7, f1, f2, f3
+    fnmadds f8, f1, f2, f3
+    fmadd f9, f4, f2, f3        # frA comes first of all three
+    fnmsubs f10, f4, f2, f1     # frA before frC
+    fmsub f11, f1, f2, f1       # frC alone
+    stfd f5, -8(r1)
+    ld r3, -8(r1)
+    stfd f6, -16(r1)
+    ld r4, -16(r1)
+    stfd f7, -24(r1)
+    ld r5, -24(r1)
+    stfd f8, -32(r1)
+    ld r6, -32(r1)
+    stfd f9, -40(r1)
+    ld r7, -40(r1)
+    stfd f10, -48(r1)
+    ld r8, -48(r1)
+    stfd f11, -56(r1)
+    ld r9, -56(r1)
+    blr
+    #_ REGISTER_OUT r3 0xFFF800B000000000
+    #_ REGISTER_OUT r4 0xFFF800B000000000
+    #_ REGISTER_OUT r5 0xFFF800B000000000
+    #_ REGISTER_OUT r6 0xFFF800B000000000
+    #_ REGISTER_OUT r7 0x7FF800A000000000
+    #_ REGISTER_OUT r8 0x7FF800A000000000
+    #_ REGISTER_OUT r9 0x7FF800C000000000

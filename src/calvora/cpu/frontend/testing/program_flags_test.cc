@@ -1,6 +1,7 @@
 // Runs the real program to check its command line as a user meets it.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "calvora/base/testing/test_files.h"
@@ -94,6 +95,29 @@ TEST(ProgramCommandLine, HelpShowsUsageAndEveryFlagThenFails) {
                                " default: " + flag.default_text);
     EXPECT_NE(help.find(line), std::string::npos) << "missing or different: " << line;
   }
+}
+
+// The table is the whole list: beside gflags' own flags, --help names no
+// flag the table does not have.
+TEST(ProgramCommandLine, HelpNamesNoFlagBeyondTheTable) {
+  CommandResult run = RunProgram("--help");
+  std::set<std::string> listed;
+  bool gflags_section = false;
+  size_t at = 0;
+  while (at < run.output.size()) {
+    size_t end = run.output.find('\n', at);
+    if (end == std::string::npos) end = run.output.size();
+    std::string line = run.output.substr(at, end - at);
+    at = end + 1;
+    if (line.starts_with("  Flags from ")) {
+      gflags_section = line.find("/gflags") != std::string::npos;
+    } else if (!gflags_section && line.starts_with("    -")) {
+      listed.insert(line.substr(5, line.find(' ', 5) - 5));
+    }
+  }
+  std::set<std::string> table;
+  for (const FlagRow& flag : kFlags) table.insert(flag.name);
+  EXPECT_EQ(listed, table);
 }
 
 TEST(ProgramCommandLine, VersionIsOnePointZero) {

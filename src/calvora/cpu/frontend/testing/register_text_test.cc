@@ -52,10 +52,17 @@ TEST(RegisterValueTest, GeneralTexts) {
       {"18446744073709551615", ~0ull},
       {"10h", 0x10},  // an h anywhere makes it hexadecimal
       {"FFFFh", 0xFFFF},
+      {"-1", ~0ull},
+      {"-9223372036854775808", 0x8000000000000000},
+      {"-0x10000", 0xFFFFFFFFFFFF0000},
+      {"0x10   # a comment", 0x10},
+      {"10\t# the high word", 10},  // the h rule is the value's, not the comment's
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(ParseGeneralValue(c.text), c.value);
+    uint64_t value = 0;
+    EXPECT_TRUE(ParseGeneralValue(c.text, &value));
+    EXPECT_EQ(value, c.value);
   }
 }
 
@@ -76,25 +83,96 @@ TEST(RegisterValueTest, FloatTexts) {
       {"-2.5", 0xC004000000000000},
       {"0x8000000000000000", 0x8000000000000000},  // -0.0 bit for bit
       {"1e300", Bits(1e300)},
+      {"4.9e-324", 1},  // the smallest denormal: rounded, not refused
+      {"1e-400", 0},
+      {"0x7FF8000000000000   # NaN", 0x7FF8000000000000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(Bits(ParseFloatValue(c.text)), c.bits);
+    double value = 0;
+    EXPECT_TRUE(ParseFloatValue(c.text, &value));
+    EXPECT_EQ(Bits(value), c.bits);
   }
 }
 
 TEST(RegisterValueTest, VectorTexts) {
-  vec128_s words = ParseVectorValue("[00000001, 89ABCDEF,FFFFFFFF 00000000]");
+  vec128_s words = {};
+  ASSERT_TRUE(ParseVectorValue("[00000001, 89ABCDEF,FFFFFFFF 00000000]  # four", &words));
   EXPECT_EQ(words.u32[0], 0x00000001u);
   EXPECT_EQ(words.u32[1], 0x89ABCDEFu);
   EXPECT_EQ(words.u32[2], 0xFFFFFFFFu);
   EXPECT_EQ(words.u32[3], 0x00000000u);
 
-  vec128_s floats = ParseVectorValue("(1.0, -2.5, 0.5, 3)");
+  vec128_s floats = {};
+  ASSERT_TRUE(ParseVectorValue("(1.0, -2.5, 0.5, 3)", &floats));
   EXPECT_EQ(floats.f32[0], 1.0f);
   EXPECT_EQ(floats.f32[1], -2.5f);
   EXPECT_EQ(floats.f32[2], 0.5f);
   EXPECT_EQ(floats.f32[3], 3.0f);
+}
+
+// Texts that used to read as some other value: each is refused whole, in
+// the check of an annotation as in each parser.
+TEST(RegisterValueTest, TextsThatDoNotParseCompletelyAreRefused) {
+  const struct {
+    const char* name;
+    const char* text;
+  } cases[] = {
+      {"r3", "0x1FFFFFFFFFFFFFFFFF"},   // more than 64 bits
+      {"r3", "18446744073709551616"},
+      {"r3", "-9223372036854775809"},    // a negative number below 64 bits
+      {"r3", "-18446744073709551615"},
+      {"r3", "12abc"},                   // trailing characters
+      {"r3", "0x10 5"},
+      {"r3", "09"},                      // not octal
+      {"r3", "1h0"},                     // the h ends a hexadecimal value
+      {"r3", "0x10#comment"},            // a comment stands apart
+      {"r3", ""},
+      {"r3", "# only a comment"},
+      {"f3", "garbage"},                 // not a number
+      {"f3", "1.0x"},
+      {"f3", "1e400"},                   // beyond the double range
+      {"f3", "0x3FF00000000000000"},     // more than 64 bits of pattern
+      {"f3", "0X3FF0000000000000"},      // a hexadecimal float, not bits
+      {"f3", "-0x3FF0000000000000"},
+      {"f3", ""},
+      {"v3", "[1, 2"},                   // fewer than four elements
+      {"v3", "[1, 2, 3]"},
+      {"v3", "[1, 2, 3, 4, 5]"},         // more than four
+      {"v3", "[1, 2, 3, 4"},             // no closing bracket
+      {"v3", "[1, 2, 3, 4) "},
+      {"v3", "[100000000, 0, 0, 0]"},    // a word of more than 32 bits
+      {"v3", "[1-2 3 4 5]"},             // elements stand apart
+      {"v3", "[1, 2, 3, x]"},
+      {"v3", "(1.0, 2.0, 3.0, nonsense)"},
+      {"v3", "(1.0, 2.0, 3.0, 1e39)"},   // beyond the float range
+      {"v3", "1, 2, 3, 4"},              // no bracket: the first would be lost
+      {"v3", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.text);
+    EXPECT_EQ(CheckRegisterText(c.name, c.text), RegisterTextStatus::kBadValue);
+    uint64_t general = 7;
+    double fp = 7;
+    vec128_s vector = {};
+    vector.u32[0] = 7;
+    switch (c.name[0]) {
+      case 'r':
+        EXPECT_FALSE(ParseGeneralValue(c.text, &general));
+        EXPECT_EQ(general, 7u);
+        break;
+      case 'f':
+        EXPECT_FALSE(ParseFloatValue(c.text, &fp));
+        EXPECT_EQ(fp, 7.0);
+        break;
+      default:
+        EXPECT_FALSE(ParseVectorValue(c.text, &vector));
+        EXPECT_EQ(vector.u32[0], 7u);
+        break;
+    }
+  }
+  EXPECT_EQ(CheckRegisterText("x3", "1"), RegisterTextStatus::kUnknownName);
+  EXPECT_EQ(CheckRegisterText("v3", "[1, 2, 3, 4]"), RegisterTextStatus::kValid);
 }
 
 TEST(RegisterValueTest, ReportTexts) {
@@ -170,12 +248,37 @@ TEST_F(GuestContextTextTest, UnknownNamesChangeNothingAndNeverMatch) {
   for (const char* name : {"r32", "f32", "v128", "r99999", "x1", "cr"}) {
     SCOPED_TRACE(name);
     ::testing::internal::CaptureStdout();
-    GuestContext::AssignRegisterText(context_.get(), name, "0xFFFFFFFFFFFFFFFF");
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(GuestContext::AssignRegisterText(context_.get(), name, "0xFFFFFFFFFFFFFFFF"));
     std::string out = ::testing::internal::GetCapturedStdout();
+    std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(out, std::string("Unrecognized register name: ") + name + "\n");
+    EXPECT_NE(log.find(std::string("!> ")), std::string::npos) << log;
+    EXPECT_NE(log.find(std::string("Unrecognized register name: ") + name), std::string::npos);
     EXPECT_EQ(std::memcmp(before.get(), context_.get(), sizeof(GuestContext)), 0);
     EXPECT_FALSE(Match(name, "0"));
     EXPECT_STREQ(actual_, "");
+  }
+}
+
+TEST_F(GuestContextTextTest, ValuesThatDoNotParseChangeNothingAndNeverMatch) {
+  context_->r[3] = 0xFFFFFFFFFFFFFFFF;
+  context_->f[3] = 0.0;
+  auto before = std::make_unique<GuestContext>();
+  std::memcpy(before.get(), context_.get(), sizeof(GuestContext));
+  const struct {
+    const char* name;
+    const char* text;
+  } cases[] = {
+      {"r3", "0x1FFFFFFFFFFFFFFFFF"},  // would match r3 if cut to 64 bits
+      {"f3", "garbage"},               // would match f3 as 0.0
+      {"v3", "[0, 0"},                 // would match v3 with the rest as 0
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(GuestContext::AssignRegisterText(context_.get(), c.name, c.text));
+    EXPECT_EQ(std::memcmp(before.get(), context_.get(), sizeof(GuestContext)), 0);
+    EXPECT_FALSE(Match(c.name, c.text));
   }
 }
 

@@ -5,16 +5,32 @@
 
 #include "calvora/base/logging.h"
 #include "calvora/cpu/backend/backend.h"
+#include "calvora/cpu/backend/code_cache.h"
+#include "calvora/cpu/backend/x64/x64_backend.h"
 #include "calvora/cpu/frontend/testing/fault_guard.h"
+#include "calvora/cpu/frontend/testing/register_text.h"
 #include "calvora/cpu/function.h"
 #include "calvora/cpu/guest_context.h"
 #include "calvora/cpu/guest_cpu.h"
 #include "calvora/cpu/guest_thread.h"
 #include "calvora/cpu/module.h"
+#include "calvora/cpu/translation_service.h"
 #include "calvora/memory/memory.h"
 
 namespace cvr::cpu::test {
 namespace {
+
+// Whether a host access fault lies at the stack pointer (a push, a call, a
+// frame just made below it): the host stack has run out. Guest calls are
+// host calls, so a guest recursion with no end ends so.
+bool IsHostStackOverflow(uintptr_t address, uint64_t rsp) {
+  constexpr uint64_t kBelow = 4096;        // pushes and the red zone
+  constexpr uint64_t kAbove = 64 * 1024;   // the frame made last
+  return address + kBelow >= rsp && address < rsp + kAbove;
+}
+
+// Index of rsp among the registers the guard records (encoding order).
+constexpr int kRspIndex = 4;
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -104,16 +120,38 @@ bool TestBench::Prepare(const TestSuite& suite) {
 
 bool TestBench::ApplyInputs(const TestCase& test_case) {
   GuestContext* context = thread_->context();
+  bool usable = true;
   for (const auto& [key, value] : test_case.annotations) {
-    if (key == "REGISTER_IN") {
+    if (key == "REGISTER_IN" || key == "REGISTER_OUT") {
       std::string name, text;
       SplitRegisterText(value, &name, &text);
-      GuestContext::AssignRegisterText(context, name.c_str(), text.c_str());
-    } else if (key == "MEMORY_IN") {
+      // Expected values are checked here too, so that a text that cannot
+      // be read fails the case before it runs, not as a mismatch after.
+      RegisterTextStatus status = CheckRegisterText(name.c_str(), text.c_str());
+      if (status == RegisterTextStatus::kBadValue) {
+        LogPrintf(LogLevel::Error, "Malformed %s value: %s", key.c_str(), value.c_str());
+        usable = false;
+      } else if (key == "REGISTER_IN") {
+        // An unknown name is reported by the assignment itself.
+        usable = GuestContext::AssignRegisterText(context, name.c_str(), text.c_str()) && usable;
+      } else if (status == RegisterTextStatus::kUnknownName) {
+        LogPrintf(LogLevel::Error, "Unrecognized register name: %s", name.c_str());
+        usable = false;
+      }
+    } else if (key == "MEMORY_IN" || key == "MEMORY_OUT") {
       uint32_t address;
       std::vector<uint8_t> bytes;
       if (!ParseMemoryText(value, &address, &bytes)) {
         LogPrintf(LogLevel::Error, "Malformed memory text: %s", value.c_str());
+        if (key == "MEMORY_IN") return false;
+        usable = false;
+        continue;
+      }
+      if (key == "MEMORY_OUT") continue;
+      // Bytes the guest could not store there are no input it can get.
+      if (!memory_->IsAccessible(address, uint32_t(bytes.size()), true)) {
+        LogPrintf(LogLevel::Error, "MEMORY_IN %s: guest memory there is not writable",
+                  value.c_str());
         return false;
       }
       uint8_t* p = memory_->TranslateVirtual(0);
@@ -122,7 +160,7 @@ bool TestBench::ApplyInputs(const TestCase& test_case) {
       }
     }
   }
-  return true;
+  return usable;
 }
 
 bool TestBench::CheckOutputs(const TestCase& test_case) {
@@ -151,15 +189,38 @@ bool TestBench::CheckOutputs(const TestCase& test_case) {
       const uint8_t* p = memory_->TranslateVirtual(0);
       for (size_t i = 0; i < bytes.size(); ++i) {
         uint32_t at = static_cast<uint32_t>(address + i);
-        if (p[at] == bytes[i]) continue;
+        const bool readable = memory_->IsAccessible(at, 1, false);
+        if (readable && p[at] == bytes[i]) continue;
         LogPrintf(LogLevel::Error, "Memory %s assert failed:\n", address_text.c_str());
         LogPrintf(LogLevel::Error, "  Expected: %.8X %.2X\n", at, bytes[i]);
-        LogPrintf(LogLevel::Error, "    Actual: %.8X %.2X\n", at, p[at]);
+        if (readable) {
+          LogPrintf(LogLevel::Error, "    Actual: %.8X %.2X\n", at, p[at]);
+        } else {
+          LogPrintf(LogLevel::Error, "    Actual: %.8X not readable\n", at);
+        }
         all_match = false;
       }
     }
   }
   return all_match;
+}
+
+int TestBench::ReleaseHeldGlobalLock() {
+  return cpu_ && cpu_->frontend() ? cpu_->frontend()->ReleaseHeldGlobalLock() : 0;
+}
+
+void TestBench::GeneratedCode(uintptr_t* begin, uintptr_t* end) const {
+  *begin = *end = 0;
+  if (!cpu_ || !cpu_->backend() || !cpu_->backend()->code_cache()) return;
+  const backend::CodeCache* cache = cpu_->backend()->code_cache();
+  *begin = cache->BaseAddress();
+  *end = cache->BaseAddress() + cache->TotalSize();
+}
+
+bool TestBench::IsNoCodeStop(uintptr_t host_address) const {
+  auto* x64 = cpu_ ? dynamic_cast<backend::x64::X64Backend*>(cpu_->backend()) : nullptr;
+  return x64 && x64->resolve_failure_stub() &&
+         host_address == reinterpret_cast<uintptr_t>(x64->resolve_failure_stub());
 }
 
 void DumpFunctionListings(const FunctionListings* listings) {
@@ -182,6 +243,9 @@ void RunGuarded(FaultGuard& guard, const TestSuite& suite, TestBench& bench,
   // Written inside the guarded body and read after a possible jump out of
   // it: volatile keeps it out of a register the jump would lose.
   volatile Outcome outcome = kFailed;
+  uintptr_t code_begin, code_end;
+  bench.GeneratedCode(&code_begin, &code_end);
+  guard.set_stoppable_code(code_begin, code_end);
   GuardedFault fault = guard.Run([&] {
     if (!bench.Prepare(suite)) {
       outcome = kSetupFailed;
@@ -208,25 +272,55 @@ void RunGuarded(FaultGuard& guard, const TestSuite& suite, TestBench& bench,
     outcome = kPassed;
   });
 
-  if (fault == GuardedFault::kIllegalInstruction) {
-    LogPrintf(LogLevel::Error, "    TEST FAILED (UNSUPPORTED INSTRUCTION)");
-    ++*failed;
-    return;
+  // However the case ended, what it held does not pass to the next one.
+  if (int held = bench.ReleaseHeldGlobalLock()) {
+    LogPrintf(LogLevel::Warning, "    The case ended holding the global lock (%d deep); released",
+              held);
   }
-  if (fault == GuardedFault::kAccessViolation || fault == GuardedFault::kBusError) {
-    LogPrintf(LogLevel::Error, "    TEST FAILED (%s, address %.16llX, instruction %.16llX)",
-              GuardedFaultName(fault),
-              static_cast<unsigned long long>(guard.last_fault_address()),
-              static_cast<unsigned long long>(guard.last_instruction_address()));
-    ++*failed;
-    return;
-  }
-  if (fault != GuardedFault::kNone) {
-    LogPrintf(LogLevel::Error, "    TEST FAILED (%s, instruction %.16llX)",
-              GuardedFaultName(fault),
-              static_cast<unsigned long long>(guard.last_instruction_address()));
-    ++*failed;
-    return;
+  switch (fault) {
+    case GuardedFault::kNone:
+      break;
+    case GuardedFault::kIllegalInstruction:
+      if (bench.IsNoCodeStop(guard.last_instruction_address())) {
+        LogPrintf(LogLevel::Error, "    TEST FAILED (NO CODE AT %.8X)",
+                  static_cast<uint32_t>(guard.last_registers()[3]));
+      } else {
+        LogPrintf(LogLevel::Error, "    TEST FAILED (UNSUPPORTED INSTRUCTION)");
+      }
+      ++*failed;
+      return;
+    case GuardedFault::kTimeout:
+    case GuardedFault::kInterrupted:
+      LogPrintf(LogLevel::Error, "    TEST FAILED (%s)", GuardedFaultName(fault));
+      ++*failed;
+      return;
+    case GuardedFault::kAccessViolation:
+    case GuardedFault::kBusError: {
+      // An access to the guest's 4 GiB is named by its guest address.
+      const uintptr_t membase =
+          bench.memory() ? reinterpret_cast<uintptr_t>(bench.memory()->virtual_membase()) : 0;
+      const uintptr_t address = guard.last_fault_address();
+      if (membase && address >= membase && address - membase <= 0xFFFFFFFFull) {
+        LogPrintf(LogLevel::Error, "    TEST FAILED (%s, address %.8X, instruction %.16llX)",
+                  GuardedFaultName(fault), static_cast<uint32_t>(address - membase),
+                  static_cast<unsigned long long>(guard.last_instruction_address()));
+      } else {
+        const bool overflow = fault == GuardedFault::kAccessViolation &&
+                              IsHostStackOverflow(address, guard.last_registers()[kRspIndex]);
+        LogPrintf(LogLevel::Error, "    TEST FAILED (%s, address %.16llX, instruction %.16llX)",
+                  overflow ? "HOST STACK OVERFLOW" : GuardedFaultName(fault),
+                  static_cast<unsigned long long>(address),
+                  static_cast<unsigned long long>(guard.last_instruction_address()));
+      }
+      ++*failed;
+      return;
+    }
+    default:
+      LogPrintf(LogLevel::Error, "    TEST FAILED (%s, instruction %.16llX)",
+                GuardedFaultName(fault),
+                static_cast<unsigned long long>(guard.last_instruction_address()));
+      ++*failed;
+      return;
   }
   switch (outcome) {
     case kSetupFailed:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,6 +33,10 @@ constexpr uint32_t kTestStackBase = 0x80000000;
 constexpr uint32_t kTestStackLimit = 0x7FFF0000;
 constexpr uint32_t kTestPcrAddress = 0x7FFEF000;
 constexpr uint32_t kTestReturnAddress = 0xBCBCBCBC;
+// Wall time a case may run; one stuck in host code gets the grace on top
+// to reach generated code, where it can be stopped.
+constexpr std::chrono::seconds kTestTimeLimit{60};
+constexpr std::chrono::seconds kTestHostCodeGrace{10};
 
 // A whole guest machine for one test case: memory, CPU (with frontend and
 // backend) and, after Prepare, one guest thread. Destroyed in the reverse
@@ -48,11 +53,23 @@ class TestBench {
   // Loads the suite's image, declares the code range, commits the data area
   // and makes the thread.
   bool Prepare(const TestSuite& suite);
-  // Writes the REGISTER_IN and MEMORY_IN values; false for a malformed one.
+  // Writes the REGISTER_IN and MEMORY_IN values and checks that every
+  // REGISTER_OUT and MEMORY_OUT can be read; false (each fault logged) when
+  // any of them names no register or does not parse completely.
   bool ApplyInputs(const TestCase& test_case);
   // Checks every REGISTER_OUT and MEMORY_OUT, logging each difference;
   // answers true when nothing differed.
   bool CheckOutputs(const TestCase& test_case);
+
+  // Gives back what guest code left held of the global lock; answers how
+  // many holds that was.
+  int ReleaseHeldGlobalLock();
+  // Host addresses [*begin, *end) of generated code (empty without a code
+  // cache): where a case may be stopped from outside.
+  void GeneratedCode(uintptr_t* begin, uintptr_t* end) const;
+  // Whether a host instruction is the backend's stop for a call to a guest
+  // address with no code; that address is then in ebx.
+  bool IsNoCodeStop(uintptr_t host_address) const;
 
   GuestMemory* memory() const { return memory_.get(); }
   GuestCpu* cpu() const { return cpu_.get(); }

@@ -49,11 +49,14 @@ bool RunTestFiles(const std::wstring& suite_name) {
   // Installed before any fixture's guest memory, so the fault dispatcher of
   // each fixture finds it underneath and hands it what no callback claims.
   FaultGuard guard;
+  guard.set_time_limit(kTestTimeLimit, kTestHostCodeGrace);
   int failed = 0;
   int passed = 0;
   for (const auto& suite : suites) {
+    if (guard.interrupt_requested()) break;
     LogPrintf(LogLevel::Info, "%ls.s:", suite->name.c_str());
     for (const TestCase& test_case : suite->test_cases) {
+      if (guard.interrupt_requested()) break;
       LogPrintf(LogLevel::Info, "  - %s", test_case.name.c_str());
       auto bench = std::make_unique<TestBench>();
       RunGuarded(guard, *suite, *bench, test_case, &failed, &passed);
@@ -62,11 +65,14 @@ bool RunTestFiles(const std::wstring& suite_name) {
     LogPrintf(LogLevel::Info, "%s", "");
   }
 
+  if (guard.interrupt_requested()) {
+    LogPrintf(LogLevel::Error, "Interrupted: the cases after the last one named did not run");
+  }
   LogPrintf(LogLevel::Info, "%s", "");
   LogPrintf(LogLevel::Info, "Total tests: %d", failed + passed);
   LogPrintf(LogLevel::Info, "Passed: %d", passed);
   LogPrintf(LogLevel::Info, "Failed: %d", failed);
-  return failed == 0;
+  return failed == 0 && !guard.interrupt_requested();
 }
 
 }  // namespace cvr::cpu::test

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "calvora/base/string_util.h"
 #include "calvora/cpu/backend/assembler.h"
@@ -40,6 +41,8 @@ enum FakeOp : uint32_t {
   kIllegal = 4,
   kDivideByZero = 5,
   kBreakpoint = 6,
+  kRaiseInterrupt = 7,  // SIGINT, as a user's Ctrl-C sends it
+  kHoldGlobalLock = 8,  // ends holding the global lock two deep
   kUntranslatable = 0xFFFFFFFF,
 };
 
@@ -74,17 +77,25 @@ class FakeFunction : public GuestFunction {
       case kBreakpoint:
         Breakpoint();
         break;
+      case kRaiseInterrupt:
+        raise(SIGINT);
+        break;
+      case kHoldGlobalLock:
+        held_global_lock_ = 2;
+        break;
     }
     return true;
   }
   uint32_t op = 0;
   static inline bool dispatcher_seen_ = false;
+  static inline int held_global_lock_ = 0;
 };
 
 class FakeFrontend : public TranslationService {
  public:
   using TranslationService::TranslationService;
   bool DefineGlobalLockBuiltins() override { return true; }
+  int ReleaseHeldGlobalLock() override { return std::exchange(FakeFunction::held_global_lock_, 0); }
   bool TranslateFunction(GuestFunction* function, TranslationFlags) override {
     uint32_t word;
     std::memcpy(&word, cpu()->memory()->TranslateVirtual(function->address()), 4);
@@ -325,6 +336,45 @@ TEST_F(RunTestFilesTest, EveryCaseRunsAndTheReportCountsThem) {
   EXPECT_TRUE(Logged("Failed: 8"));
 }
 
+// A case that ends holding the global lock passes on nothing: the lock is
+// given back with a warning, and the case's verdict stands.
+TEST_F(RunTestFilesTest, GlobalLockLeftHeldIsReleasedWithAWarning) {
+  GuestCpu::SetFactoriesForTesting(FakeFactories());
+  WriteSuite("lock", {{"holds", kHoldGlobalLock}, {"after", kAddOneToR3}},
+             "test_holds:\ntest_after:\n  #_ REGISTER_OUT r3 1\n");
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(Count("w> "), 1u) << log_;
+  EXPECT_TRUE(Logged("The case ended holding the global lock (2 deep); released")) << log_;
+  EXPECT_LT(log_.find("released"), log_.find("  - after"));
+  EXPECT_TRUE(Logged("Passed: 2"));
+}
+
+// SIGINT ends the run after the case it came in, with the summary of what
+// ran; the run fails. In a child process, as the guard leaves SIGINT to its
+// earlier action after the first.
+TEST_F(RunTestFilesTest, InterruptEndsTheRunWithTheSummaryOfWhatRan) {
+  GuestCpu::SetFactoriesForTesting(FakeFactories());
+  WriteSuite("first", {{"one", kAddOneToR3}, {"interrupted", kRaiseInterrupt},
+                       {"never", kAddOneToR3}},
+             "test_one:\ntest_interrupted:\ntest_never:\n");
+  WriteSuite("second", {{"never_either", kAddOneToR3}}, "test_never_either:\n");
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ::testing::internal::CaptureStderr();
+        bool passed = RunTestFiles(L"");
+        log_ = ::testing::internal::GetCapturedStderr();
+        bool sound = !passed && Logged("  - interrupted") && !Logged("  - never") &&
+                     !Logged("second.s:") &&
+                     Logged("Interrupted: the cases after the last one named did not run") &&
+                     Logged("Total tests: 2") && Logged("Passed: 2") && Logged("Failed: 0");
+        if (!sound) std::fprintf(stderr, "%s", log_.c_str());
+        std::fflush(nullptr);
+        std::_Exit(sound ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(RunTestFilesTest, AllPassingIsSuccess) {
   GuestCpu::SetFactoriesForTesting(FakeFactories());
   WriteSuite("b_suite", {{"one", kAddOneToR3}}, "test_one:\n  #_ REGISTER_OUT r3 1\n");
@@ -363,6 +413,31 @@ TEST_F(RunTestFilesTest, EntryTakesTheFirstArgumentAsSuiteAndAnswersTheExitCode)
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(exit_code, c.exit_code);
   }
+}
+
+// Memory annotations at guest addresses nothing has committed: an input is
+// a set-up failure, an expected value a failed memory assert, and neither
+// faults the host.
+TEST_F(RunTestFilesTest, MemoryAnnotationsOutsideCommittedMemoryFailTheirCase) {
+  GuestCpu::SetFactoriesForTesting(FakeFactories());
+  WriteSuite("uncommitted",
+             {{"input", kAddOneToR3}, {"output", kAddOneToR3}, {"after", kAddOneToR3}},
+             "test_input:\n"
+             "  #_ MEMORY_IN 50000000 01\n"
+             "test_output:\n"
+             "  #_ MEMORY_OUT 7EFFFFFF 00 00\n"
+             "test_after:\n"
+             "  #_ MEMORY_IN 7FFFFFFF 01\n"
+             "  #_ REGISTER_OUT r3 1\n");
+  EXPECT_FALSE(Run());
+  SCOPED_TRACE(log_);
+  EXPECT_TRUE(Logged("MEMORY_IN 50000000 01: guest memory there is not writable"));
+  EXPECT_TRUE(Logged("Test setup failed"));
+  // Heap 40's last byte is not committed; the stack alias after it is.
+  EXPECT_EQ(Count("Memory 7EFFFFFF assert failed:"), 1u);
+  EXPECT_TRUE(Logged("    Actual: 7EFFFFFF not readable"));
+  EXPECT_TRUE(Logged("Passed: 1"));
+  EXPECT_TRUE(Logged("Failed: 2"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 
 #include <gflags/gflags.h>
 
@@ -17,6 +18,11 @@ namespace {
 
 constexpr char kMapMarker[] = " t test_";
 constexpr char kLabelPrefix[] = "test_";
+
+bool IsKnownAnnotationKey(const std::string& key) {
+  return key == "REGISTER_IN" || key == "REGISTER_OUT" || key == "MEMORY_IN" ||
+         key == "MEMORY_OUT";
+}
 
 bool EndsWith(const std::wstring& text, const std::wstring& suffix) {
   return text.size() >= suffix.size() &&
@@ -134,6 +140,7 @@ bool TestSuite::ParseMapFile() {
 bool TestSuite::ParseSourceAnnotations() {
   bool ok = true;
   TestCase* current = nullptr;
+  std::set<std::string> unknown_keys;
   bool opened = ForEachLine(source_path, [&](const std::string& line) {
     std::string key, value;
     switch (ParseSourceLine(line, &key, &value)) {
@@ -151,6 +158,12 @@ bool TestSuite::ParseSourceAnnotations() {
                     source_path.c_str());
           ok = false;
           break;
+        }
+        // Other keys are kept but do nothing: say so once per key, as a
+        // misspelt one would otherwise go unnoticed.
+        if (!IsKnownAnnotationKey(key) && unknown_keys.insert(key).second) {
+          LogPrintf(LogLevel::Warning, "Unknown annotation key %s in %ls is ignored",
+                    key.c_str(), source_path.c_str());
         }
         current->annotations.emplace_back(std::move(key), std::move(value));
         break;

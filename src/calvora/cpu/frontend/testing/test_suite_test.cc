@@ -150,6 +150,36 @@ TEST_F(SuiteFilesTest, LongLinesAreReadInPiecesOf511Characters) {
             (Pairs{{"NOTE", padding}, {"REGISTER_IN", "r3 1"}}));
 }
 
+// Unknown keys are kept and do nothing, but each is named once at load, so
+// that a misspelt check does not pass unnoticed.
+TEST_F(SuiteFilesTest, UnknownKeysAreKeptWithOneWarningEach) {
+  WriteText("bin/keys.map", "0000000000000000 t test_one\n0000000000000004 t test_two\n");
+  WriteText("src/keys.s",
+            "test_one:\n"
+            "  #_ REGISTER_OUTT r3 1\n"
+            "  #_ NOTE first\n"
+            "test_two:\n"
+            "  #_ REGISTER_OUTT r3 2\n"
+            "  #_ REGISTER_OUT r3 0\n"
+            "  #_ MEMORY_IN 10001000 00\n"
+            "  #_ MEMORY_OUT 10001000 00\n"
+            "  #_ REGISTER_IN r3 0\n");
+  TestSuite suite(Source("keys"));
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(suite.Open());
+  std::string log = ::testing::internal::GetCapturedStderr();
+  auto count = [&log](const std::string& text) {
+    size_t n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("w> "), 2u) << log;
+  EXPECT_EQ(count("Unknown annotation key REGISTER_OUTT in "), 1u) << log;
+  EXPECT_EQ(count("Unknown annotation key NOTE in "), 1u) << log;
+  ASSERT_EQ(suite.test_cases.size(), 2u);
+  EXPECT_EQ(suite.test_cases[1].annotations.size(), 5u);
+}
+
 TEST_F(SuiteFilesTest, SourceWithoutAnnotationsLoadsEveryCaseBare) {
   WriteText("bin/bare.map", "0000000000000000 t test_one\n0000000000000004 t test_two\n");
   WriteText("src/bare.s", "test_one:\n  blr\ntest_two:\n  blr\n");

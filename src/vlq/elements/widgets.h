@@ -1,0 +1,23 @@
+#pragma once
+
+// Every widget class of vlq::elements.
+#include "vlq/elements/box.h"
+#include "vlq/elements/button.h"
+#include "vlq/elements/check_box.h"
+#include "vlq/elements/drop_down_button.h"
+#include "vlq/elements/form.h"
+#include "vlq/elements/image_box.h"
+#include "vlq/elements/label.h"
+#include "vlq/elements/layout_box.h"
+#include "vlq/elements/list_box.h"
+#include "vlq/elements/menu_form.h"
+#include "vlq/elements/popup_form.h"
+#include "vlq/elements/progress_spinner.h"
+#include "vlq/elements/scroll_bar.h"
+#include "vlq/elements/scroll_container.h"
+#include "vlq/elements/slider.h"
+#include "vlq/elements/spin_box.h"
+#include "vlq/elements/split_container.h"
+#include "vlq/elements/tab_container.h"
+#include "vlq/elements/text_box.h"
+#include "vlq/elements/toggle_container.h"
