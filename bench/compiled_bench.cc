@@ -53,7 +53,8 @@ BENCHMARK(BM_GuestDotLoop)->Unit(benchmark::kMillisecond);
 void BM_NativeDotLoop(benchmark::State& state) {
   const auto n = int32_t(LoopInput(state, "dot", "r6"));
   const auto passes = int32_t(LoopInput(state, "dot", "r7"));
-  std::vector<uint32_t> a(static_cast<size_t>(n)), b(static_cast<size_t>(n)), minus_b(static_cast<size_t>(n));
+  const auto size = static_cast<size_t>(n);
+  std::vector<uint32_t> a(size), b(size), minus_b(size);
   for (auto _ : state) {
     benchmark::DoNotOptimize(dot_run(a.data(), b.data(), minus_b.data(), n, passes, 0.0f));
   }
@@ -70,7 +71,8 @@ void BM_NativeVmaddLoop(benchmark::State& state) {
   struct alignas(16) Vector {
     uint32_t words[4];
   };
-  std::vector<Vector> a(static_cast<size_t>(n)), b(static_cast<size_t>(n)), minus_b(static_cast<size_t>(n));
+  const auto size = static_cast<size_t>(n);
+  std::vector<Vector> a(size), b(size), minus_b(size);
   auto words = [](std::vector<Vector>& v) { return v.data()->words; };
   for (auto _ : state) {
     benchmark::DoNotOptimize(vmadd_run(words(a), words(b), words(minus_b), n, passes));

@@ -1,7 +1,8 @@
 /* Single-precision dot product of two arrays, multiply and add kept apart
-   (built with -ffp-contract=off on both sides: no fused multiply-add). Odd passes add the product with the second
-   array negated, so the sum swings between 0 and one dot product; every
-   value is a small multiple of a power of two and nothing rounds. */
+   (built with -ffp-contract=off on both sides: no fused multiply-add). Odd
+   passes add the product with the second array negated, so the sum swings
+   between 0 and one dot product; every value is a small multiple of a power
+   of two and nothing rounds. */
 #include "bench_entry.h"
 
 BENCH_KERNEL float dot(const float* a, const float* b, int32_t n, float sum) {

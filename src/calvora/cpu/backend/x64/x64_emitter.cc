@@ -175,12 +175,10 @@ bool X64Emitter::EmitBody(hir::HIRBuilder* builder, size_t* out_stack_size) {
     // turns start after the loads.
     loop_ = LoopRegisters();
     if (next_loop_ < loop_blocks_.size() && loop_blocks_[next_loop_] == block) {
-      loop_ = ChooseLoopRegisters(block);
+      loop_ = ChooseLoopRegisters(block, IsFeatureEnabled(kX64EmitFma));
       ++next_loop_;
     }
-    for (int n = 0; n < loop_.count; ++n) {
-      mov(Xbyak::Reg64(LoopRegisters::kHostRegisters[n]), qword[rcx + loop_.offsets[n]]);
-    }
+    MoveLoopFields(/*to_registers=*/true);
     if (loop_.block) L(LoopTurnLabelName(block));
     // Code may come here from elsewhere with any flags and any eax.
     host_flags_ = HostFlags();
@@ -209,9 +207,7 @@ bool X64Emitter::EmitBody(hir::HIRBuilder* builder, size_t* out_stack_size) {
       }
       if (instr == loop_.back_edge) {
         // The loop falls through: its fields go back to the context.
-        for (int n = 0; n < loop_.count; ++n) {
-          mov(qword[rcx + loop_.offsets[n]], Xbyak::Reg64(LoopRegisters::kHostRegisters[n]));
-        }
+        MoveLoopFields(/*to_registers=*/false);
         loop_ = LoopRegisters();
       }
     }
@@ -242,7 +238,9 @@ void X64Emitter::SurveyFunction(hir::HIRBuilder* builder) {
         const uint64_t first = instr->src1.offset / kFieldGranule;
         const uint64_t last = (instr->src1.offset + hir::HIRTypeSize(instr->src2.value->type) - 1) /
                               kFieldGranule;
-        for (uint64_t n = first; n <= last && n < written_fields_.size(); ++n) written_fields_.set(n);
+        for (uint64_t n = first; n <= last && n < written_fields_.size(); ++n) {
+          written_fields_.set(n);
+        }
         continue;
       }
       // The control opcodes come first in the table.
@@ -269,6 +267,25 @@ void X64Emitter::SurveyFunction(hir::HIRBuilder* builder) {
         default:
           break;
       }
+    }
+  }
+}
+
+void X64Emitter::MoveLoopFields(bool to_registers) {
+  for (int n = 0; n < loop_.count; ++n) {
+    const LoopRegisters::Field& f = loop_.fields[n];
+    const Xbyak::Address field = ptr[rcx + f.offset];
+    switch (f.type) {
+      case hir::HIRTypeCode::I64:
+        to_registers ? mov(Xbyak::Reg64(f.host), field) : mov(field, Xbyak::Reg64(f.host));
+        break;
+      case hir::HIRTypeCode::F64:
+        // As a context load leaves it: the upper lane zero.
+        to_registers ? vmovsd(Xbyak::Xmm(f.host), field) : vmovsd(field, Xbyak::Xmm(f.host));
+        break;
+      default:
+        to_registers ? vmovaps(Xbyak::Xmm(f.host), field) : vmovaps(field, Xbyak::Xmm(f.host));
+        break;
     }
   }
 }

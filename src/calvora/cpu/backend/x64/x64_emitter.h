@@ -136,7 +136,13 @@ class X64Emitter : public Xbyak::CodeGenerator {
   // The host register that keeps the 64-bit context field at `offset` in
   // the loop being emitted (x64_loop_registers.h), or -1.
   int LoopRegisterOf(uint64_t offset) const {
-    return loop_.block ? loop_.RegisterOf(offset) : -1;
+    const LoopRegisters::Field* field = loop_.Find(offset);
+    return field && field->type == hir::HIRTypeCode::I64 ? field->host : -1;
+  }
+  // The same for an F64 or V128 field: the XMM register number, or -1.
+  int LoopXmmOf(uint64_t offset, hir::HIRTypeCode type) const {
+    const LoopRegisters::Field* field = loop_.Find(offset);
+    return field && field->type == type ? field->host : -1;
   }
   // Calls fn with the operand a context field at `offset` is read or
   // changed through, `bits` wide: the register a loop keeps it in, or the
@@ -253,6 +259,8 @@ class X64Emitter : public Xbyak::CodeGenerator {
   void SurveyFunction(hir::HIRBuilder* builder);
   // Where the turns of a loop that keeps registers start.
   static std::string LoopTurnLabelName(const hir::HIRBlock* block);
+  // The kept fields of the loop into their registers, or back.
+  void MoveLoopFields(bool to_registers);
   // Switches the host's float mode, tracked through the code as it is
   // emitted, when it differs (one load of MXCSR through the home area).
   void SetFloatMode(FloatMode mode);

@@ -213,7 +213,8 @@ bool ExtensionIsStoredFromItsSource(const X64Emitter& e, const HIRInstruction* e
 const HIRValue* ExtendedValueStored(const X64Emitter& e, const HIRInstruction* store) {
   const HIRValue* value = store->src2.value;
   const HIRInstruction* extend = value ? value->def : nullptr;
-  if (!extend || !store->Is(HIROpcode::StoreContext) || !ExtensionIsStoredFromItsSource(e, extend)) {
+  if (!extend || !store->Is(HIROpcode::StoreContext) ||
+      !ExtensionIsStoredFromItsSource(e, extend)) {
     return nullptr;
   }
   return extend->src1.value;
@@ -230,9 +231,12 @@ int64_t ContextByteOfTestResult(const HIRInstruction* test) {
   return store ? static_cast<int64_t>(store->src1.offset) : -1;
 }
 
-bool ContextLoadIsFolded(const X64Emitter& e, const HIRInstruction* load) { return GroupOfLoad(e, load).reader; }
+bool ContextLoadIsFolded(const X64Emitter& e, const HIRInstruction* load) {
+  return GroupOfLoad(e, load).reader;
+}
 
-const HIRInstruction* FoldedContextLoad(const X64Emitter& e, const HIRValue* operand, const HIRInstruction* user) {
+const HIRInstruction* FoldedContextLoad(const X64Emitter& e, const HIRValue* operand,
+                                        const HIRInstruction* user) {
   const HIRInstruction* def = operand ? operand->def : nullptr;
   if (def && def->Is(HIROpcode::Truncate) && def->src1.value) def = def->src1.value->def;
   if (!def || !def->Is(HIROpcode::LoadContext)) return nullptr;
@@ -255,7 +259,9 @@ int LoadedSlot(const X64Emitter& e, const HIRInstruction* op) {
 
 }  // namespace
 
-bool OperatesInContext(const X64Emitter& e, const HIRInstruction* op) { return LoadedSlot(e, op) != 0; }
+bool OperatesInContext(const X64Emitter& e, const HIRInstruction* op) {
+  return LoadedSlot(e, op) != 0;
+}
 
 bool WritesNoRegister(const X64Emitter& e, const HIRInstruction* instr) {
   if (instr->Is(HIROpcode::LoadContext)) return ContextLoadIsFolded(e, instr);

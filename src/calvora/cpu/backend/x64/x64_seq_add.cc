@@ -35,7 +35,9 @@ bool AddWithLea(X64Emitter& e, const VI& i) {
 template <typename VI>
 bool AddIntBody(X64Emitter& e, const VI& i) {
   auto add = [](X64Emitter& e, const auto& d, const auto& s) { e.add(d, s); };
-  if (OperatesInContext(e, i.instr) || EmitOpOnFoldedField(e, i, add) || AddWithLea(e, i)) return true;
+  if (OperatesInContext(e, i.instr) || EmitOpOnFoldedField(e, i, add) || AddWithLea(e, i)) {
+    return true;
+  }
   EmitCommutativeIntegerOp(e, i, add);
   return true;
 }

@@ -112,11 +112,22 @@ template <typename T>
 bool LoadContextBody(X64Emitter& e, const VariantInstr<T, OffsetOp>& i) {
   // The instruction that reads the value takes the field itself.
   if (ContextLoadIsFolded(e, i.instr)) return true;
-  // A field a loop keeps in a register (x64_loop_registers.h).
+  // A field a loop keeps in a register (x64_loop_registers.h); a double
+  // comes with the upper lane zero, as from memory.
   if constexpr (std::is_same_v<T, I64Op>) {
     const int kept = e.LoopRegisterOf(i.src1.value);
     if (kept >= 0) {
       e.mov(i.dest.reg, Xbyak::Reg64(kept));
+      return true;
+    }
+  } else if constexpr (std::is_same_v<T, F64Op> || std::is_same_v<T, V128Op>) {
+    const int kept = e.LoopXmmOf(i.src1.value, i.dest.value->type);
+    if (kept >= 0) {
+      if constexpr (std::is_same_v<T, F64Op>) {
+        e.vmovq(i.dest.reg, Xbyak::Xmm(kept));
+      } else {
+        e.vmovaps(i.dest.reg, Xbyak::Xmm(kept));
+      }
       return true;
     }
   }
@@ -165,6 +176,19 @@ bool StoreContextBody(X64Emitter& e, const VariantInstr<VoidOp, OffsetOp, T>& i)
         e.mov(Xbyak::Reg64(kept), MovImmediate(i.src2));
       } else {
         e.mov(Xbyak::Reg64(kept), i.src2.reg);
+      }
+      return true;
+    }
+  } else if constexpr (std::is_same_v<T, F64Op> || std::is_same_v<T, V128Op>) {
+    const int kept = e.LoopXmmOf(i.src1.value, i.src2.value->type);
+    if (kept >= 0) {
+      const Xbyak::Xmm reg(kept);
+      if (i.src2.is_constant) {
+        LoadXmmConstant(e, reg, i.src2);
+      } else if constexpr (std::is_same_v<T, F64Op>) {
+        e.vmovq(reg, i.src2.reg);
+      } else {
+        e.vmovaps(reg, i.src2.reg);
       }
       return true;
     }

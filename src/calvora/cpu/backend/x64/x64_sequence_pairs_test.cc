@@ -126,7 +126,9 @@ TEST_P(SequencePairsTest, AdjacentComparesOfTheSameOperands) {
   for (const CompareRow& r : rows) {
     SCOPED_TRACE(r.what);
     auto result = harness_->Run({r.a, r.b}, [&](HIRBuilder& b, const Values& s) {
-      auto store = [&](size_t at, HIRValue* v, int reg) { b.StoreContext(kResult + at, In(v, reg)); };
+      auto store = [&](size_t at, HIRValue* v, int reg) {
+        b.StoreContext(kResult + at, In(v, reg));
+      };
       store(0, b.CompareSLT(s[0], s[1]), 2);
       store(1, b.CompareSGT(s[0], s[1]), 3);
       store(2, b.CompareEQ(s[0], s[1]), 4);
@@ -164,7 +166,8 @@ TEST_P(SequencePairsTest, BranchesOnTheFlagsOfTheirCompare) {
     for (Between between : {kStores, kNeg, kOtherCompare, kOtherTest}) {
       for (bool on_true : {true, false}) {
         SCOPED_TRACE(::testing::Message() << o.greater << " " << between << " " << on_true);
-        auto result = harness_->Run({o.a, o.b, Reg(T::I32, 0, 2)}, [&](HIRBuilder& b, const Values& s) {
+        const std::vector<TestOperand> sources = {o.a, o.b, Reg(T::I32, 0, 2)};
+        auto result = harness_->Run(sources, [&](HIRBuilder& b, const Values& s) {
           HIRValue* greater = In(b.CompareSGT(s[0], s[1]), 3);
           b.StoreContext(kResult + 8, greater);
           if (between == kNeg) {
@@ -286,7 +289,8 @@ TEST_P(SequencePairsTest, ContextFieldsReadByTheirUser) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    X64Function* function = harness_->Compile({Reg(T::I64, 0x10, 0)}, [&](HIRBuilder& b, const Values& s) {
+    const std::vector<TestOperand> sources = {Reg(T::I64, 0x10, 0)};
+    X64Function* function = harness_->Compile(sources, [&](HIRBuilder& b, const Values& s) {
       c.build(b, s);
       return nullptr;
     });
@@ -403,6 +407,70 @@ TEST_P(SequencePairsTest, LoopKeepsFieldsInRegisters) {
     EXPECT_EQ(context.v[10].u64[0], 0x11223344ull + 15 * 0x100);
     EXPECT_EQ(context.v[11].u64[0], 25u);
     EXPECT_EQ(result.u64[0], context.v[8].u64[0] + 25);
+  }
+}
+
+// Float and vector fields too, in xmm3-xmm5, unless something in the loop
+// needs those: a constant that operand loading puts there, a host call. A
+// double kept in a register reads back as from memory, upper lane zero: a
+// store of a register whose upper lane is set does not make the next
+// turn's truth test of the field true.
+TEST_P(SequencePairsTest, LoopKeepsFloatAndVectorFields) {
+  auto slot = [](int n) { return offsetof(GuestContext, v) + n * sizeof(vec128_s); };
+  const size_t count = slot(7), value = slot(8), sum = slot(9), vector = slot(10), truth = slot(11);
+  const vec128_s pattern = Bits(0x0F0F0F0F0F0F0F0Full, 0x00FF00FF00FF00FFull);
+  enum Extra { kNothing, kMaterialisedConstant, kHostCall };
+  for (Extra extra : {kNothing, kMaterialisedConstant, kHostCall}) {
+    SCOPED_TRACE(extra);
+    // The upper-lane source: a vector register seen as a double.
+    const std::vector<TestOperand> sources = {Reg(T::V128, Bits(0, 0x1234), 9)};
+    X64Function* function = harness_->Compile(sources, [&](HIRBuilder& b, const Values&) {
+      HIRLabel* loop = b.CreateLabel();
+      b.PlaceLabel(loop);
+      HIRValue* c = In(b.LoadContext(count, T::I64), 0);
+      HIRValue* x = In(b.LoadContext(value, T::F64), 0);
+      b.StoreContext(truth, In(b.IsTrue(x), 1));
+      b.StoreContext(value, InstructionHarness::NewRegisterValue(b, T::F64, 9));
+      HIRValue* s = In(b.LoadContext(sum, T::F64), 1);
+      b.StoreContext(sum, In(b.Add(s, b.LoadConstantFloat64(1.0)), 1));
+      HIRValue* v = In(b.LoadContext(vector, T::V128), 2);
+      b.StoreContext(vector,
+                     In(b.Xor(v, InstructionHarness::NewConstant(b, T::V128, pattern)), 2));
+      if (extra == kMaterialisedConstant) {
+        // is_true takes no constant: operand loading puts it into xmm3.
+        HIRValue* test = In(b.NewValue(T::I8), 2);
+        b.AppendInstruction(HIROpcode::IsTrue, 0, test)
+            ->SetSrc1(InstructionHarness::NewConstant(b, T::F64, F64Bits(2.0)));
+        b.StoreContext(truth + 1, test);
+      } else if (extra == kHostCall) {
+        b.StoreContext(slot(12), In(b.Pow2(In(b.LoadContext(slot(12), T::F64), 3)), 3));
+      }
+      HIRValue* next = In(b.Sub(c, b.LoadConstantInt64(1)), 0);
+      b.StoreContext(count, next);
+      b.BranchTrue(In(b.Truncate(next, T::I32), 0), loop);
+      return nullptr;
+    });
+    ASSERT_NE(function, nullptr);
+    GuestContext& context = harness_->context();
+    context.v[7] = Bits(3);
+    context.v[8] = F64Bits(5.0);
+    context.v[9] = F64Bits(0.5);
+    context.v[10] = Bits(0x1111111111111111ull, 0x2222222222222222ull);
+    context.v[11] = Bits(0xFFFF);
+    context.v[12] = F64Bits(1.0);
+    harness_->Execute(function);
+    EXPECT_EQ(context.v[7].u64[0], 0u);
+    EXPECT_EQ(context.v[8].u64[0], 0u);
+    EXPECT_EQ(context.v[9].f64[0], 3.5);
+    EXPECT_EQ(context.v[10].u64[0], 0x1111111111111111ull ^ pattern.u64[0]);
+    EXPECT_EQ(context.v[10].u64[1], 0x2222222222222222ull ^ pattern.u64[1]);
+    EXPECT_EQ(context.v[11].u8[0], 0);  // the last turn read 0.0
+    if (extra == kMaterialisedConstant) {
+      EXPECT_EQ(context.v[11].u8[1], 1);
+    }
+    if (extra == kHostCall) {
+      EXPECT_EQ(context.v[12].f64[0], 16.0);  // 2^(2^(2^1))
+    }
   }
 }
 

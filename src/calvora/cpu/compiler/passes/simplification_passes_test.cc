@@ -246,14 +246,18 @@ INSTANTIATE_TEST_SUITE_P(
         // order.
         PassCase{"ConstantContextBytesJoin",
                  [](HIRBuilder& b) {
-                   for (int n = 0; n < 5; ++n) b.StoreContext(0xA24 + n, b.LoadConstantInt8(int8_t(n + 1)));
+                   for (int n = 0; n < 5; ++n) {
+                     b.StoreContext(0xA24 + n, b.LoadConstantInt8(int8_t(n + 1)));
+                   }
                  },
                  "<entry>:\n"
                  "  store_context +2596, 4030201\n"
                  "  store_context +2600, 5\n"},
         PassCase{"EightContextBytesJoinIntoOneStore",
                  [](HIRBuilder& b) {
-                   for (int n = 0; n < 8; ++n) b.StoreContext(0xA20 + n, b.LoadConstantUint8(uint8_t(0xF0 + n)));
+                   for (int n = 0; n < 8; ++n) {
+                     b.StoreContext(0xA20 + n, b.LoadConstantUint8(uint8_t(0xF0 + n)));
+                   }
                  },
                  "<entry>:\n"
                  "  store_context +2592, F7F6F5F4F3F2F1F0\n"},
