@@ -648,6 +648,10 @@ Xbyak::RegExp ComputeMemoryAddress(X64Emitter& e, const I64Op& address) {
   if (address.is_constant) {
     e.mov(e.eax, static_cast<uint32_t>(address.constant()));
     e.SetAddressInRax(nullptr);
+  } else if (address.value->def && address.value->def->Is(hir::HIROpcode::ZeroExtend)) {
+    // A widened 32-bit value: the register is the guest address as it is.
+    e.SetAddressInRax(e.address_in_rax());
+    return e.rdx + address.reg;
   } else {
     if (e.address_in_rax() != address.value) e.mov(e.eax, address.reg.cvt32());
     e.SetAddressInRax(address.value);

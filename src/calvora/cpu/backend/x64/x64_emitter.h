@@ -298,6 +298,7 @@ class X64Emitter : public Xbyak::CodeGenerator {
 };
 
 // [rdx + rax] after mov eax, the address's low 32 bits (left out when eax
-// still holds them from the access before).
+// still holds them from the access before); [rdx + the address's register]
+// for an address widened from 32 bits.
 Xbyak::RegExp ComputeMemoryAddress(X64Emitter& e, const I64Op& address);
 }  // namespace cvr::cpu::backend::x64
