@@ -179,12 +179,15 @@ bool X64Emitter::EmitBody(hir::HIRBuilder* builder, size_t* out_stack_size) {
       ++next_loop_;
     }
     MoveLoopFields(/*to_registers=*/true);
+    if (loop_.non_java) SetFloatMode(FloatMode::kNonJava);
     if (loop_.block) L(LoopTurnLabelName(block));
     // Code may come here from elsewhere with any flags and any eax.
     host_flags_ = HostFlags();
     address_in_rax_ = nullptr;
     for (hir::HIRInstruction* instr = block->instr_head; instr; instr = instr->next) {
-      switch (FloatModeNeedOf(instr)) {
+      // The branch back of a non-Java loop goes to its turns in that mode.
+      const bool keeps_mode = loop_.non_java && instr == loop_.back_edge;
+      switch (keeps_mode ? FloatModeNeed::kEither : FloatModeNeedOf(instr)) {
         case FloatModeNeed::kIeee: SetFloatMode(FloatMode::kIeee); break;
         case FloatModeNeed::kNonJava: SetFloatMode(FloatMode::kNonJava); break;
         case FloatModeNeed::kEither: break;
@@ -208,6 +211,7 @@ bool X64Emitter::EmitBody(hir::HIRBuilder* builder, size_t* out_stack_size) {
       if (instr == loop_.back_edge) {
         // The loop falls through: its fields go back to the context.
         MoveLoopFields(/*to_registers=*/false);
+        SetFloatMode(FloatMode::kIeee);
         loop_ = LoopRegisters();
       }
     }

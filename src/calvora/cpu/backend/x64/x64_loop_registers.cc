@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "calvora/cpu/backend/x64/x64_float_mode.h"
 #include "calvora/cpu/backend/x64/x64_sequence_table.h"
 #include "calvora/cpu/hir/value.h"
 
@@ -98,10 +99,14 @@ LoopRegisters ChooseLoopRegisters(const hir::HIRBlock* block, bool fma) {
   const HIRInstruction* last = block->instr_head;
   bool host_calls = false;
   uint32_t scratch_used = 0;
+  bool vector_float = false, ieee = false;
   while (last && !IsBackEdge(last, block)) {
     if (!StaysInTheLoop(last)) return {};
     host_calls = host_calls || CallsTheHost(last, fma);
     scratch_used |= ConstantScratchOf(last);
+    const FloatModeNeed need = FloatModeNeedOf(last);
+    vector_float = vector_float || need == FloatModeNeed::kNonJava;
+    ieee = ieee || need == FloatModeNeed::kIeee;
     last = last->next;
   }
   if (!last) return {};
@@ -168,6 +173,7 @@ LoopRegisters ChooseLoopRegisters(const hir::HIRBlock* block, bool fma) {
   if (loop.count) {
     loop.block = block;
     loop.back_edge = last;
+    loop.non_java = vector_float && !ieee;
   }
   return loop;
 }

@@ -12,7 +12,10 @@
 // puts a constant there, in r11 and float and vector fields in xmm3-xmm5
 // (where operand loading puts constants otherwise). The fields are loaded
 // where the block is entered and stored right after the branch back, where
-// the loop falls through to the rest of the block.
+// the loop falls through to the rest of the block. A loop whose float
+// arithmetic is all vector float arithmetic turns in non-Java mode, set
+// once on the way in and cleared where it falls through, rather than
+// switching MXCSR twice a turn (x64_float_mode.h).
 
 #include <cstdint>
 
@@ -35,6 +38,7 @@ struct LoopRegisters {
   const hir::HIRInstruction* back_edge = nullptr;
   int count = 0;
   Field fields[kMaxFields] = {};
+  bool non_java = false;  // the turns run in non-Java mode
 
   // The field kept at `offset`, or null.
   const Field* Find(uint64_t offset) const;

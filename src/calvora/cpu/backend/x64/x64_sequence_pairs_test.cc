@@ -474,6 +474,48 @@ TEST_P(SequencePairsTest, LoopKeepsFloatAndVectorFields) {
   }
 }
 
+// A loop whose only float arithmetic is vector float arithmetic keeps the
+// host in non-Java mode from turn to turn: denormal lanes count as zero on
+// every turn. With a scalar float add in the loop, that add keeps its
+// denormals on every turn; after the loop falls through, so does the next.
+TEST_P(SequencePairsTest, VectorFloatLoopTurnsInNonJavaMode) {
+  auto slot = [](int n) { return offsetof(GuestContext, v) + n * sizeof(vec128_s); };
+  const size_t count = slot(7), sum = slot(8), step = slot(9), scalar = slot(10), after = slot(11);
+  for (bool scalar_in_loop : {false, true}) {
+    SCOPED_TRACE(scalar_in_loop);
+    X64Function* function = harness_->Compile({}, [&](HIRBuilder& b, const Values&) {
+      HIRLabel* loop = b.CreateLabel();
+      b.PlaceLabel(loop);
+      HIRValue* c = In(b.LoadContext(count, T::I64), 0);
+      HIRValue* v = In(b.LoadContext(sum, T::V128), 0);
+      HIRValue* d = In(b.LoadContext(step, T::V128), 1);
+      b.StoreContext(sum, In(b.VectorAdd(v, d, T::F32), 0));
+      if (scalar_in_loop) {
+        HIRValue* x = In(b.LoadContext(scalar, T::F64), 2);
+        b.StoreContext(scalar, In(b.Add(x, In(b.LoadContext(after, T::F64), 3)), 2));
+      }
+      HIRValue* next = In(b.Sub(c, b.LoadConstantInt64(1)), 1);
+      b.StoreContext(count, next);
+      b.BranchTrue(In(b.Truncate(next, T::I32), 1), loop);
+      HIRValue* y = In(b.LoadContext(after, T::F64), 2);
+      b.StoreContext(after, In(b.Add(y, y), 2));
+      return nullptr;
+    });
+    ASSERT_NE(function, nullptr);
+    GuestContext& context = harness_->context();
+    context.v[7] = Bits(3);
+    context.v[8] = Bits(0);
+    context.v[9] = Bits(0x0000000100012345ull, 0x8000000100000010ull);  // denormal lanes
+    context.v[10] = Bits(0);
+    context.v[11] = Bits(1);  // the least denormal double
+    harness_->Execute(function);
+    EXPECT_EQ(context.v[8].u64[0], 0u);
+    EXPECT_EQ(context.v[8].u64[1], 0u);
+    EXPECT_EQ(context.v[10].u64[0], scalar_in_loop ? 3u : 0u);
+    EXPECT_EQ(context.v[11].u64[0], 2u);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Flags, SequencePairsTest, ::testing::Bool(), HaswellSettingName);
 
 }  // namespace
