@@ -101,6 +101,12 @@ struct LoadGroup {
   const HIRInstruction* op = nullptr;
 };
 
+// The instruction after `op` stores its result.
+bool StoresRightAfter(const HIRInstruction* op) {
+  const HIRInstruction* next = op->next;
+  return next && next->Is(HIROpcode::StoreContext) && next->src2.value == op->dest;
+}
+
 LoadGroup GroupOfLoad(const X64Emitter& e, const HIRInstruction* load) {
   if (!load->Is(HIROpcode::LoadContext) || !load->dest) return {};
   const HIRValue* loaded = load->dest;
@@ -130,7 +136,12 @@ LoadGroup GroupOfLoad(const X64Emitter& e, const HIRInstruction* load) {
   const HIRValue* other = first ? user->src2.value : user->src1.value;
   if (!other) return {};
   // On the field itself: the sum goes straight back where it came from.
+  // When a loop keeps the field, the sum may have later uses too: the store
+  // right after the operation copies the register into the sum's.
   const HIRInstruction* store = OnlyUser(dest);
+  if (!store && e.LoopRegisterOf(load->src1.offset) >= 0 && StoresRightAfter(user)) {
+    store = user->next;
+  }
   if (operand == loaded && store && store->Is(HIROpcode::StoreContext) &&
       store->src2.value == dest && store->src1.offset == load->src1.offset &&
       (first || op != HIROpcode::Sub) &&
@@ -275,7 +286,7 @@ ContextOperation ContextOperationOf(const X64Emitter& e, const HIRInstruction* s
   if (!op || !store->Is(HIROpcode::StoreContext)) return {};
   const int slot = LoadedSlot(e, op);
   if (!slot) return {};
-  return {op, op->Src(3 - slot).value};
+  return {op, op->Src(3 - slot).value, OnlyUser(op->dest) != store};
 }
 
 }  // namespace cvr::cpu::backend::x64

@@ -44,7 +44,9 @@ bool ExtensionIsStoredFromItsSource(const X64Emitter& e, const hir::HIRInstructi
 //     the context field itself
 // Each value on the way has that one use, and nothing in between writes the
 // context. The load (and the truncation) emit nothing. A field that a loop
-// keeps in a register (x64_loop_registers.h) is read and changed there. The
+// keeps in a register (x64_loop_registers.h) is read and changed there, and
+// the result of the last shape may have later uses when the store follows
+// the operation: the store copies the field's register into the result's. The
 // first two shapes only read other fields that the function never writes:
 // a field stored shortly before reaches a plain load with no delay on the
 // host, but a load within another instruction waits for the store.
@@ -57,13 +59,16 @@ const hir::HIRInstruction* FoldedContextLoad(const X64Emitter& e, const hir::HIR
 // store operates on the context field.
 bool OperatesInContext(const X64Emitter& e, const hir::HIRInstruction* op);
 // A folded load, a truncation of one or an operation done in the context:
-// its destination register is never written.
+// its destination register is not written by its own code (the store of a
+// kept field's operation with later uses writes it).
 bool WritesNoRegister(const X64Emitter& e, const hir::HIRInstruction* instr);
 // What the store that ends such a group does to the field: the operation
 // and its operand other than the field (null op for any other store).
 struct ContextOperation {
   const hir::HIRInstruction* op = nullptr;
   const hir::HIRValue* other = nullptr;
+  bool copies = false;  // the result has later uses: a kept field's register
+                        // is copied into the result's
 };
 ContextOperation ContextOperationOf(const X64Emitter& e, const hir::HIRInstruction* store);
 

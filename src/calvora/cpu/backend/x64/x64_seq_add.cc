@@ -6,6 +6,7 @@
 #include "calvora/cpu/backend/x64/x64_seq_patterns.h"
 #include "calvora/cpu/backend/x64/x64_seq_scalar.h"
 #include "calvora/cpu/backend/x64/x64_sequence_table.h"
+#include "calvora/cpu/backend/x64/x64_zero_extension.h"
 
 namespace cvr::cpu::backend::x64 {
 namespace {
@@ -32,10 +33,38 @@ bool AddWithLea(X64Emitter& e, const VI& i) {
   return false;
 }
 
+// The add of AddsInLow32: add or lea into the 32-bit register.
+template <typename VI>
+bool AddInLow32(X64Emitter& e, const VI& i) {
+  if constexpr (std::is_same_v<typename VI::DestType, I64Op>) {
+    if (!AddsInLow32(e, i.instr)) return false;
+    const Xbyak::Reg32 d = R32(i.dest.reg);
+    if (i.src1.is_constant || i.src2.is_constant) {
+      const I64Op& k = i.src1.is_constant ? i.src1 : i.src2;
+      const I64Op& r = i.src1.is_constant ? i.src2 : i.src1;
+      const auto low = static_cast<int32_t>(static_cast<uint32_t>(k.constant()));
+      if (i.dest == r) {
+        e.add(d, static_cast<uint32_t>(low));
+      } else {
+        e.lea(d, e.ptr[R64(r.reg) + low]);
+      }
+    } else if (i.dest == i.src1) {
+      e.add(d, R32(i.src2.reg));
+    } else if (i.dest == i.src2) {
+      e.add(d, R32(i.src1.reg));
+    } else {
+      e.lea(d, e.ptr[R64(i.src1.reg) + R64(i.src2.reg)]);
+    }
+    return true;
+  }
+  return false;
+}
+
 template <typename VI>
 bool AddIntBody(X64Emitter& e, const VI& i) {
   auto add = [](X64Emitter& e, const auto& d, const auto& s) { e.add(d, s); };
-  if (OperatesInContext(e, i.instr) || EmitOpOnFoldedField(e, i, add) || AddWithLea(e, i)) {
+  if (OperatesInContext(e, i.instr) || EmitOpOnFoldedField(e, i, add) || AddInLow32(e, i) ||
+      AddWithLea(e, i)) {
     return true;
   }
   EmitCommutativeIntegerOp(e, i, add);

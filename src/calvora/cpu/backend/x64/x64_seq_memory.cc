@@ -166,6 +166,10 @@ bool StoreContextBody(X64Emitter& e, const VariantInstr<VoidOp, OffsetOp, T>& i)
     if (group.op) {
       e.WithContextField(i.src1.value, kBits,
                          [&](const auto& field) { OperateInContext<T>(e, field, group); });
+      if (group.copies) {
+        e.mov(Xbyak::Reg64(GprHostRegister(group.op->dest->reg_index)),
+              Xbyak::Reg64(e.LoopRegisterOf(i.src1.value)));
+      }
       return true;
     }
   }

@@ -70,13 +70,32 @@ TEST_P(SequencePairsTest, ZeroExtensionInPlaceSeesTheWholeRegister) {
 
   // A 32-bit add leaves its register zero-extended; a shift by a count of
   // zero, which the host may leave undone, and a truncation into another
-  // register are extended the same way.
+  // register are extended the same way. A 64-bit sum that is only truncated
+  // (an address) is done in 32 bits; one with another use is not.
   const struct {
     const char* what;
     std::function<HIRValue*(HIRBuilder&, const Values&)> low;
     uint64_t expected;
+    uint64_t stored = 0;  // at kResult + 8, when not 0
   } narrow[] = {
       {"add", [](HIRBuilder& b, const Values& s) { return In(b.Add(s[1], s[1]), 1); }, 2},
+      {"address sum",
+       [](HIRBuilder& b, const Values& s) {
+         return In(b.Truncate(In(b.Add(s[0], b.LoadConstantInt64(0x10)), 2), T::I32), 2);
+       },
+       0x89ABCDFF},
+      {"address sum in place",
+       [](HIRBuilder& b, const Values& s) {
+         return In(b.Truncate(In(b.Add(s[0], s[0]), 0), T::I32), 0);
+       },
+       0x13579BDE},
+      {"sum also stored",
+       [](HIRBuilder& b, const Values& s) {
+         HIRValue* sum = In(b.Add(s[0], b.LoadConstantInt64(0x10)), 2);
+         b.StoreContext(kResult + 8, sum);
+         return In(b.Truncate(sum, T::I32), 2);
+       },
+       0x89ABCDFF, 0xFFFFFFFF89ABCDFFull},
       {"shift by 32",
        [](HIRBuilder& b, const Values& s) {
          return In(b.Shl(In(b.Truncate(s[0], T::I32), 0), b.LoadConstantInt8(32)), 0);
@@ -97,6 +116,9 @@ TEST_P(SequencePairsTest, ZeroExtensionInPlaceSeesTheWholeRegister) {
           });
       ASSERT_TRUE(extended.has_value());
       EXPECT_EQ(extended->u64[0], n.expected);
+      if (n.stored) {
+        EXPECT_EQ(extended->u64[1], n.stored);
+      }
     }
   }
 }
@@ -408,6 +430,31 @@ TEST_P(SequencePairsTest, LoopKeepsFieldsInRegisters) {
     EXPECT_EQ(context.v[11].u64[0], 25u);
     EXPECT_EQ(result.u64[0], context.v[8].u64[0] + 25);
   }
+}
+
+// A counter as a decrement-and-branch keeps it: the field is changed in its
+// register, and the new value, which the sum and the branch read after the
+// store, is copied out for them.
+TEST_P(SequencePairsTest, LoopCounterChangedInItsRegister) {
+  auto slot = [](int n) { return offsetof(GuestContext, v) + n * sizeof(vec128_s); };
+  const size_t count = slot(7), sum = slot(8);
+  X64Function* function = harness_->Compile({}, [&](HIRBuilder& b, const Values&) {
+    HIRLabel* loop = b.CreateLabel();
+    b.PlaceLabel(loop);
+    HIRValue* next = In(b.Sub(In(b.LoadContext(count, T::I64), 0), b.LoadConstantInt64(1)), 0);
+    b.StoreContext(count, next);
+    HIRValue* s = In(b.LoadContext(sum, T::I64), 1);
+    b.StoreContext(sum, In(b.Add(s, next), 1));
+    b.BranchTrue(In(b.Truncate(next, T::I32), 0), loop);
+    return nullptr;
+  });
+  ASSERT_NE(function, nullptr);
+  GuestContext& context = harness_->context();
+  context.v[7] = Bits(0x700000004ull);  // the branch tests the low word
+  context.v[8] = Bits(100);
+  harness_->Execute(function);
+  EXPECT_EQ(context.v[7].u64[0], 0x700000000ull);
+  EXPECT_EQ(context.v[8].u64[0], 100 + 4 * 0x700000000ull + 3 + 2 + 1);
 }
 
 // Float and vector fields too, in xmm3-xmm5, unless something in the loop

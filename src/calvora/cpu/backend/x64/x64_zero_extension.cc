@@ -44,9 +44,6 @@ bool WritesLow32(const hir::HIRInstruction* def) {
     case HIROpcode::Sha:
     case HIROpcode::RotateLeft:
       return MovesByConstant(def);
-    case HIROpcode::Truncate:
-      // A truncation in place emits nothing: the upper half stays.
-      return !InSameGpr(def->dest, def->src1.value);
     default:
       return false;
   }
@@ -54,13 +51,38 @@ bool WritesLow32(const hir::HIRInstruction* def) {
 
 }  // namespace
 
+bool AddsInLow32(const X64Emitter& e, const hir::HIRInstruction* add) {
+  if (!add->Is(HIROpcode::Add) || !add->dest || add->dest->type != HIRTypeCode::I64) {
+    return false;
+  }
+  const hir::HIRValue* a = add->src1.value;
+  const hir::HIRValue* b = add->src2.value;
+  if (a->IsConstant() && b->IsConstant()) return false;
+  // The forms that take a source from the context keep to 64 bits.
+  if (OperatesInContext(e, add) || FoldedContextLoad(e, a, add) || FoldedContextLoad(e, b, add)) {
+    return false;
+  }
+  if (!add->dest->use_head) return false;
+  for (const hir::HIRUse* use = add->dest->use_head; use; use = use->next) {
+    if (!use->instr->Is(HIROpcode::Truncate)) return false;
+  }
+  return true;
+}
+
 bool HoldsZeroExtended(const X64Emitter& e, const hir::HIRValue* value) {
   const hir::HIRInstruction* def = value ? value->def : nullptr;
   if (!def || value->IsConstant() || value->reg_index < 0) return false;
   // A load (or truncation of one) that its user reads from memory wrote no
   // register.
   if (WritesNoRegister(e, def)) return false;
-  if (value->type == HIRTypeCode::I32) return WritesLow32(def);
+  if (value->type == HIRTypeCode::I32) {
+    if (!def->Is(HIROpcode::Truncate)) return WritesLow32(def);
+    // A truncation in place emits nothing: the register is as its source
+    // left it. Another register gets a 32-bit move.
+    const hir::HIRValue* source = def->src1.value;
+    if (!InSameGpr(def->dest, source)) return true;
+    return source->def && AddsInLow32(e, source->def);
+  }
   if (value->type == HIRTypeCode::I8) {
     // Byte loads and narrowings write the register with movzx.
     return def->Is(HIROpcode::Load) || def->Is(HIROpcode::LoadContext) ||

@@ -17,4 +17,9 @@ bool InSameGpr(const hir::HIRValue* a, const hir::HIRValue* b);
 // the code its defining instruction emits.
 bool HoldsZeroExtended(const X64Emitter& e, const hir::HIRValue* value);
 
+// A 64-bit add of registers and constants whose sum is only ever truncated
+// (an effective address, mostly): nothing reads its upper half, so it is
+// done in 32 bits, which leaves the truncation zero-extended.
+bool AddsInLow32(const X64Emitter& e, const hir::HIRInstruction* add);
+
 }  // namespace cvr::cpu::backend::x64
