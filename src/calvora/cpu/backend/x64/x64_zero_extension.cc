@@ -58,15 +58,13 @@ bool AddsInLow32(const X64Emitter& e, const hir::HIRInstruction* add) {
   const hir::HIRValue* a = add->src1.value;
   const hir::HIRValue* b = add->src2.value;
   if (a->IsConstant() && b->IsConstant()) return false;
-  // The forms that take a source from the context keep to 64 bits.
-  if (OperatesInContext(e, add) || FoldedContextLoad(e, a, add) || FoldedContextLoad(e, b, add)) {
-    return false;
-  }
   if (!add->dest->use_head) return false;
   for (const hir::HIRUse* use = add->dest->use_head; use; use = use->next) {
     if (!use->instr->Is(HIROpcode::Truncate)) return false;
   }
-  return true;
+  // The forms that take a source from the context keep to 64 bits.
+  return !OperatesInContext(e, add) && !FoldedContextLoad(e, a, add) &&
+         !FoldedContextLoad(e, b, add);
 }
 
 bool HoldsZeroExtended(const X64Emitter& e, const hir::HIRValue* value) {
