@@ -83,11 +83,50 @@ inline void FixGeneratedNaNs(X64Emitter& e, const Xbyak::Xmm& result,
   e.L(fix.resume);
 }
 
-// A 16-byte constant with the same word in every lane, built through rax.
-inline void LoadSplatWord(X64Emitter& e, const Xbyak::Xmm& reg, uint32_t word) {
+inline vec128_s SplatWord(uint32_t word) {
   vec128_s v;
   for (uint32_t& w : v.u32) w = word;
-  e.LoadVectorConstant(reg, v);
+  return v;
+}
+
+// A 16-byte constant with the same word in every lane, built through rax.
+inline void LoadSplatWord(X64Emitter& e, const Xbyak::Xmm& reg, uint32_t word) {
+  e.LoadVectorConstant(reg, SplatWord(word));
+}
+
+// The smallest normal single, 2^-126. The host's flush-to-zero detects
+// tininess after rounding, so it keeps a result whose exact value lies
+// below 2^-126 and rounds up to it; the vector unit detects tininess before
+// rounding and makes such a result a zero of its sign. Only a result of
+// this magnitude can be one. Below it, sums and differences of flushed
+// inputs are exact and need no such care; products can round up to it.
+constexpr uint32_t kSmallestNormal = 0x00800000;
+
+// All ones in the lanes of `x` that have the smallest normal magnitude.
+inline void SmallestNormalLanes(X64Emitter& e, const Xbyak::Xmm& mask, const Xbyak::Xmm& x) {
+  e.vandps(mask, x, e.ConstantAddress(VcAbsMaskF32));
+  e.vcmpeqps(mask, mask, e.LocalConstant(SplatWord(kSmallestNormal)));
+}
+
+// Branches to `target` when a lane of `result` is a NaN or has the
+// smallest normal magnitude; the common path is the test and a branch not
+// taken. Uses xmm2.
+inline void BranchOnNaNOrSmallestNormal(X64Emitter& e, const Xbyak::Xmm& result,
+                                        const Xbyak::Label& target) {
+  e.vandps(Xbyak::util::xmm2, result, e.ConstantAddress(VcAbsMaskF32));
+  e.vcmpeq_uqps(Xbyak::util::xmm2, Xbyak::util::xmm2,
+                e.LocalConstant(SplatWord(kSmallestNormal)));
+  e.vptest(Xbyak::util::xmm2, Xbyak::util::xmm2);
+  e.jnz(target, Xbyak::CodeGenerator::T_NEAR);
+}
+
+// x rounded to single as the vector unit rounds in non-Java mode: a value
+// below the smallest normal in magnitude is a zero of its sign. x is the
+// exact result or lies on the same side of 2^-126 (rounded to odd, or a
+// sum that is exact there).
+inline float ToSingleNonJava(double x) {
+  if (std::fabs(x) < 0x1p-126) return static_cast<float>(std::copysign(0.0, x));
+  return static_cast<float>(x);
 }
 
 // More V128 families, bound from the family files the table calls.
