@@ -173,12 +173,14 @@ bool Sqrt(X64Emitter& e, const V1& i) {
 
 // The host estimate alone may be off by 1.5 * 2^-12; one Newton-Raphson
 // step, y * (3 - x * y * y) / 2, brings it well inside 2^-12. Lanes where
-// the step gives NaN (x zero, infinite or NaN) keep the estimate.
+// the step gives NaN (x zero, infinite or NaN) keep the estimate. x * y
+// comes first: y * y of a large x is below the smallest normal, which
+// non-Java mode flushes.
 bool RSqrt(X64Emitter& e, const V1& i) {
   const Xbyak::Xmm x = i.src1.reg;
   e.vrsqrtps(xmm0, x);
-  e.vmulps(xmm1, xmm0, xmm0);
-  e.vmulps(xmm1, xmm1, x);
+  e.vmulps(xmm1, xmm0, x);
+  e.vmulps(xmm1, xmm1, xmm0);
   e.vmovaps(xmm2, e.ConstantAddress(VcThreeF32x4));
   e.vsubps(xmm1, xmm2, xmm1);
   e.vmulps(xmm1, xmm1, xmm0);

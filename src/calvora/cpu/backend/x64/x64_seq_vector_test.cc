@@ -574,7 +574,9 @@ TEST_P(VectorSequenceTest, FusedFormsRoundOnceAndTakeTheGuestsNaN) {
 TEST_P(VectorSequenceTest, ReciprocalSquareRootEstimate) {
   InstructionHarness harness(GetParam());
   ASSERT_TRUE(harness.ready());
-  const float inputs[] = {2, 0.25f, 3, 1e-10f, 7e30f, 1.5f, 1000, 0.1f};
+  // The last four lie above 2^126, where the estimate squared is no normal.
+  const float inputs[] = {2,    0.25f, 3,       1e-10f, 7e30f, 1.5f,
+                          1000, 0.1f,  1e38f,   1.7e38f, 3e38f, 0x1p127f};
   for (size_t n = 0; n < std::size(inputs); n += 4) {
     auto result = harness.RunInstruction(HIROpcode::RSqrt, 0, T::V128, 0,
                                          {V(Floats(inputs[n], inputs[n + 1], inputs[n + 2],
