@@ -57,6 +57,20 @@ inline void CallHelper(X64Emitter& e, HelperFn helper, const Xbyak::Xmm& dest,
   e.vmovaps(dest, e.xmm0);
 }
 
+// Out of line: the helper's answer for every lane into xmm1, with the
+// sources (registers as they are at the piece's entry) in scratch slots
+// 0-2. The call may change xmm0 and xmm2-xmm5.
+inline X64Emitter::OutOfLineCode& AddExactLanes(X64Emitter& e, HelperFn helper,
+                                               std::initializer_list<Xbyak::Xmm> sources) {
+  std::vector<Xbyak::Xmm> s(sources);
+  return e.AddOutOfLine([helper, s](X64Emitter& e) {
+    static const Xbyak::Reg64 kArgRegs[3] = {Xbyak::util::r8, Xbyak::util::r9, Xbyak::util::r10};
+    for (size_t n = 0; n < s.size(); ++n) e.lea(kArgRegs[n], e.SpillXmm(int(n), s[n]));
+    e.EmitHostCall(reinterpret_cast<const void*>(helper));
+    e.vmovaps(Xbyak::util::xmm1, Xbyak::util::xmm0);
+  });
+}
+
 // Lanes of `result` that are NaN although no source lane is get the
 // architecture's default NaN 0x7FC00000; the host makes 0xFFC00000 there,
 // so clearing the sign is enough. The common path is a lane test and a

@@ -124,23 +124,11 @@ void FloatBinary(X64Emitter& e, const V2& i, EmitFn emit) {
   });
 }
 
-// The helper's answers through xmm1: the operands into scratch slots 0-1
-// (a constant operand is still in its register at the piece's entry).
-X64Emitter::OutOfLineCode& ExactLanes(X64Emitter& e, vec::HelperFn helper, const Xbyak::Xmm& a,
-                                      const Xbyak::Xmm& b) {
-  return e.AddOutOfLine([helper, a, b](X64Emitter& e) {
-    e.lea(r8, e.SpillXmm(0, a));
-    e.lea(r9, e.SpillXmm(1, b));
-    e.EmitHostCall(reinterpret_cast<const void*>(helper));
-    e.vmovaps(xmm1, xmm0);
-  });
-}
-
 // A product can round up to the smallest normal from below: lanes of that
 // magnitude, and NaN lanes, are settled by the helper.
 bool Mul(X64Emitter& e, const V2& i) {
   EmitThreeOperandVectorOp(e, i, [&](X64Emitter&, Xbyak::Xmm d, Xbyak::Xmm a, Xbyak::Xmm b) {
-    X64Emitter::OutOfLineCode& exact = ExactLanes(e, &EmulateMulNonJava, a, b);
+    X64Emitter::OutOfLineCode& exact = vec::AddExactLanes(e, &EmulateMulNonJava, {a, b});
     e.vmulps(xmm1, a, b);
     vec::BranchOnNaNOrSmallestNormal(e, xmm1, exact.entry);
     e.L(exact.resume);
@@ -207,7 +195,8 @@ template <uint8_t kImmediate, int kLanes>
 bool DotProduct(X64Emitter& e, const VariantInstr<F32Op, V128Op, V128Op>& i) {
   const Xbyak::Xmm a = i.src1.reg;
   const Xbyak::Xmm b = i.src2.reg;
-  X64Emitter::OutOfLineCode& exact = ExactLanes(e, &EmulateDotProductNonJava<kLanes>, a, b);
+  X64Emitter::OutOfLineCode& exact =
+      vec::AddExactLanes(e, &EmulateDotProductNonJava<kLanes>, {a, b});
   e.vdpps(xmm1, a, b, kImmediate);
   e.vmulps(xmm0, a, b);
   vec::SmallestNormalLanes(e, xmm0, xmm0);

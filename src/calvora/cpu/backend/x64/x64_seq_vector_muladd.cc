@@ -135,13 +135,7 @@ bool MulAddSub(X64Emitter& e, const V3& i) {
   const Xbyak::Xmm a = i.src1.reg;
   const Xbyak::Xmm b = i.src2.reg;
   const Xbyak::Xmm c = i.src3.reg;
-  X64Emitter::OutOfLineCode& exact = e.AddOutOfLine([a, b, c](X64Emitter& e) {
-    static const Xbyak::Reg64 kArgs[3] = {r8, r9, r10};
-    const Xbyak::Xmm sources[3] = {a, b, c};
-    for (int n = 0; n < 3; ++n) e.lea(kArgs[n], e.SpillXmm(n, sources[n]));
-    e.EmitHostCall(reinterpret_cast<const void*>(&FusedMulAddLanes<kSub>));
-    e.vmovaps(xmm1, xmm0);
-  });
+  X64Emitter::OutOfLineCode& exact = vec::AddExactLanes(e, &FusedMulAddLanes<kSub>, {a, b, c});
   if (e.IsFeatureEnabled(kX64EmitFma)) {
     e.vmovaps(xmm1, a);
     kSub ? e.vfmsub132ps(xmm1, c, b) : e.vfmadd132ps(xmm1, c, b);
