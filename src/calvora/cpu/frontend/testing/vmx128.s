@@ -126,6 +126,16 @@ test_float128_just_below_smallest_normal:
     #_ REGISTER_OUT v99 [00800000, 00800000, 00800000, 00800000]
     #_ REGISTER_OUT v102 [00800000, 00800000, 00800000, 00800000]
 
+# Infinity times zero is the guest's default NaN, sign clear.
+test_vmsum4fp128_default_nan:
+    #_ REGISTER_IN v90 [7F800000, 3F800000, 00000000, 00000000]
+    #_ REGISTER_IN v91 [00000000, 3F800000, 00000000, 00000000]
+    vmsum4fp128 92, 90, 91
+    vmsum3fp128 93, 91, 90
+    blr
+    #_ REGISTER_OUT v92 [7FC00000, 7FC00000, 7FC00000, 7FC00000]
+    #_ REGISTER_OUT v93 [7FC00000, 7FC00000, 7FC00000, 7FC00000]
+
 test_vmsum3fp128:
     #_ REGISTER_IN v90 [3F800000, 40000000, 40400000, 42C80000]     # 1, 2, 3, (100 ignored)
     #_ REGISTER_IN v91 [40800000, 40A00000, 40C00000, 42C80000]     # 4, 5, 6, (100 ignored)
