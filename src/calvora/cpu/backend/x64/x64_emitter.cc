@@ -379,7 +379,9 @@ void X64Emitter::EmitCallIndirect(const hir::HIRInstruction* instr, const Xbyak:
     // every declared range), is resolved.
     const IndirectionPages& pages = IndirectionPages::Get();
     Xbyak::Label resolve, done;
-    if (target32.getIdx() != ebx.getIdx()) mov(ebx, target32);
+    // Also when the target is in rbx already: the 32-bit move clears the
+    // high half, which is no part of a 32-bit-mode guest address.
+    mov(ebx, target32);
     mov(eax, ebx);
     sub(eax, static_cast<uint32_t>(X64CodeCache::kIndirectionTableBase));
     cmp(eax, static_cast<uint32_t>(X64CodeCache::kIndirectionTableSize));
