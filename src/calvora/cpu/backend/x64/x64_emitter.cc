@@ -116,6 +116,7 @@ bool X64Emitter::Emit(GuestFunction* function, hir::HIRBuilder* builder, Transla
               error.what());
     epilog_label_ = nullptr;
     out_of_line_.clear();
+    local_constants_.clear();
     reset();
     return false;
   }
@@ -128,6 +129,7 @@ bool X64Emitter::EmitBody(hir::HIRBuilder* builder, size_t* out_stack_size) {
   epilog_label_ = &epilog;
   last_source_entry_ = nullptr;
   out_of_line_.clear();
+  local_constants_.clear();
 
   // Locals become I32 constants holding their frame offsets.
   uint32_t offset = StackFrameLayout::kLocals;
@@ -180,6 +182,7 @@ bool X64Emitter::EmitBody(hir::HIRBuilder* builder, size_t* out_stack_size) {
         LogPrintf(LogLevel::Error, "Unable to process HIR opcode %s", instr->opcode->name);
         epilog_label_ = nullptr;
         out_of_line_.clear();
+        local_constants_.clear();
         return false;
       }
     }
@@ -191,6 +194,7 @@ bool X64Emitter::EmitBody(hir::HIRBuilder* builder, size_t* out_stack_size) {
   add(rsp, static_cast<uint32_t>(stack_size_));
   ret();
   EmitOutOfLineCode();
+  EmitLocalConstants();
   epilog_label_ = nullptr;
   if (FLAGS_emit_source_annotations) {
     for (int i = 0; i < 5; ++i) nop();
@@ -245,6 +249,26 @@ void X64Emitter::EmitOutOfLineCode() {
     jmp(piece.resume, T_NEAR);
   }
   out_of_line_.clear();
+}
+
+Xbyak::Address X64Emitter::LocalConstant(const vec128_s& value) {
+  for (LocalConstantEntry& entry : local_constants_) {
+    if (entry.value == value) return xword[rip + entry.label];
+  }
+  LocalConstantEntry& entry = local_constants_.emplace_back();
+  entry.value = value;
+  return xword[rip + entry.label];
+}
+
+void X64Emitter::EmitLocalConstants() {
+  if (local_constants_.empty()) return;
+  // The cache places code on a 16-byte boundary.
+  while (getSize() % 16) int3();
+  for (LocalConstantEntry& entry : local_constants_) {
+    L(entry.label);
+    for (uint8_t byte : entry.value.u8) db(byte);
+  }
+  local_constants_.clear();
 }
 
 void X64Emitter::MarkSourceOffset(const hir::HIRInstruction* instr) {

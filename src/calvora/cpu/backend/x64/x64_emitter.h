@@ -157,6 +157,10 @@ class X64Emitter : public Xbyak::CodeGenerator {
   Xbyak::Address SpillXmm(int slot, const Xbyak::Xmm& reg);
   // [rdx + table + 16 * slot]; valid while rdx holds the membase.
   Xbyak::Address ConstantAddress(uint32_t slot);
+  // A 16-byte constant the table does not hold, placed after the
+  // function's out-of-line code and read relative to rip; equal values
+  // share one copy. Valid while EmitBody runs.
+  Xbyak::Address LocalConstant(const vec128_s& value);
   // Constants into an XMM register bit for bit (-0.0 keeps its sign),
   // without touching the frame: through rax.
   void LoadVectorConstant(const Xbyak::Xmm& reg, const vec128_s& value);
@@ -185,6 +189,8 @@ class X64Emitter : public Xbyak::CodeGenerator {
   void LoadScalarConstant(const Xbyak::Xmm& reg, uint64_t bits, bool wide);
   // The registered pieces, in order, each under its source entry.
   void EmitOutOfLineCode();
+  // The local constants, on a 16-byte boundary of the code.
+  void EmitLocalConstants();
   // Switches the host's float mode, tracked through the code as it is
   // emitted, when it differs (one load of MXCSR through the home area).
   void SetFloatMode(FloatMode mode);
@@ -206,6 +212,11 @@ class X64Emitter : public Xbyak::CodeGenerator {
   size_t stack_size_ = 0;
   // A list: Xbyak labels must not move.
   std::list<OutOfLineCode> out_of_line_;
+  struct LocalConstantEntry {
+    vec128_s value;
+    Xbyak::Label label;
+  };
+  std::list<LocalConstantEntry> local_constants_;
   const SourceOffsetEntry* last_source_entry_ = nullptr;
   FloatMode float_mode_ = FloatMode::kIeee;
 };
