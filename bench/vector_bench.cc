@@ -2,6 +2,7 @@
 // guest vector loop against the same loop written natively.
 
 #include <benchmark/benchmark.h>
+#include <gflags/gflags.h>
 #include <immintrin.h>
 
 #include <memory>
@@ -18,6 +19,8 @@
 #include "calvora/cpu/guest_context.h"
 #include "calvora/cpu/guest_cpu.h"
 #include "calvora/cpu/guest_thread.h"
+
+DECLARE_bool(enable_haswell_instructions);
 
 namespace {
 
@@ -96,11 +99,18 @@ void SetLoopInputs(cvr::cpu::GuestContext* c, cvr::GuestMemory*) {
   }
 }
 
+// The argument is the enable_haswell_instructions setting the loop is
+// translated with: without FMA, vmaddfp takes the path through doubles.
 void BM_GuestVectorLoop(benchmark::State& state) {
-  VectorMachine machine(kGuestLoop);
-  cvr::bench::InvokeEachIteration(state, machine, &SetLoopInputs, kLoopCount);
+  const bool saved = FLAGS_enable_haswell_instructions;
+  FLAGS_enable_haswell_instructions = state.range(0) != 0;
+  {
+    VectorMachine machine(kGuestLoop);
+    cvr::bench::InvokeEachIteration(state, machine, &SetLoopInputs, kLoopCount);
+  }
+  FLAGS_enable_haswell_instructions = saved;
 }
-BENCHMARK(BM_GuestVectorLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GuestVectorLoop)->ArgName("haswell")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The same loop with host vectors: multiply then add (the guest's
 // vmaddfp is translated as two roundings), and 32-bit adds.

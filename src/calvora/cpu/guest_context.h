@@ -42,7 +42,7 @@ struct alignas(64) GuestContext {
   GuestCpu* cpu;                // 0xA60
   uint64_t extern_argument;     // 0xA68, handed to extern handlers
   uint8_t* physical_membase;    // 0xA70
-  uint64_t reserved_a78;        // 0xA78
+  uint64_t builtin_word;        // 0xA78, the guest instruction a frontend builtin carries out
 
   // Size of the text buffer MatchRegisterText writes the actual value into.
   static constexpr size_t kRegisterTextSize = 2048;
@@ -79,7 +79,7 @@ static_assert(offsetof(GuestContext, global_lock_state) == 0xA58);
 static_assert(offsetof(GuestContext, cpu) == 0xA60);
 static_assert(offsetof(GuestContext, extern_argument) == 0xA68);
 static_assert(offsetof(GuestContext, physical_membase) == 0xA70);
-static_assert(offsetof(GuestContext, reserved_a78) == 0xA78);
+static_assert(offsetof(GuestContext, builtin_word) == 0xA78);
 static_assert(sizeof(GuestContext) == 2688);
 static_assert(alignof(GuestContext) == 64);
 

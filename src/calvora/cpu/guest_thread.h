@@ -13,6 +13,14 @@ namespace cvr::cpu {
 
 class GuestCpu;
 
+// What lwarx or ldarx reserved: the store-conditional that follows succeeds
+// only for this address and width while memory still holds the value.
+struct GuestReservation {
+  uint32_t address = 0;
+  uint32_t width = 0;  // 4 or 8; 0 when there is no reservation
+  uint64_t value = 0;  // the bytes loaded, as they lie in guest memory
+};
+
 // One guest thread of execution: its stack, its processor control region and
 // the register context translated code works on.
 class GuestThread {
@@ -40,6 +48,8 @@ class GuestThread {
   uint32_t stack_limit() const { return stack_limit_; }
   uint32_t pcr_address() const { return pcr_address_; }
   GuestContext* context() const { return context_; }
+  // Only the host thread running this guest thread touches it.
+  GuestReservation& reservation() { return reservation_; }
 
  private:
   GuestCpu* cpu_;
@@ -54,6 +64,7 @@ class GuestThread {
   uint32_t stack_limit_;
   uint32_t pcr_address_;
   GuestContext* context_ = nullptr;
+  GuestReservation reservation_;
 };
 
 }  // namespace cvr::cpu

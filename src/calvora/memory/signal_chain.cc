@@ -35,9 +35,12 @@ class AltSignalStack {
   }
   ~AltSignalStack() {
     if (!memory_) return;
-    // Only ours is taken down; someone may have set another since.
+    // Only ours is taken down; someone may have set another since. A thread
+    // that ends from inside a handler (exit called there) still runs on it:
+    // then it is left as it is, or the handler's frames would vanish.
     stack_t current;
-    if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == memory_) {
+    if (sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_ONSTACK)) return;
+    if (current.ss_sp == memory_) {
       stack_t disable;
       std::memset(&disable, 0, sizeof(disable));
       disable.ss_flags = SS_DISABLE;

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -129,6 +130,23 @@ TEST(SignalChainDeathTest, DispatcherDeclinedFaultEndsTheProcess) {
         _exit(0);
       },
       ::testing::KilledBySignal(SIGSEGV), "");
+}
+
+void ExitFromHandler(int) { std::exit(3); }
+
+// A program that ends from inside a handler on the alternate stack (as a
+// fatal error found there does) ends with its exit code: the stack it still
+// runs on is not taken away under it on the way out.
+TEST(SignalChainDeathTest, ExitFromAHandlerOnTheAlternateStackKeepsItsCode) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        EnsureAltSignalStack();
+        SetDisposition(SIGUSR1, ExitFromHandler, SA_ONSTACK);
+        raise(SIGUSR1);
+        _exit(0);
+      },
+      ::testing::ExitedWithCode(3), "");
 }
 
 volatile sig_atomic_t g_plain_calls = 0;

@@ -226,6 +226,13 @@ void X11MenuBar::Grab() {
   XGrabPointer(display_, strip_, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
                GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
   XGrabKeyboard(display_, strip_, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+  // A key the window saw go down but not come up was let go of elsewhere
+  // unless the server still holds it.
+  char held[32];
+  XQueryKeymap(display_, held);
+  for (size_t code = 0; code < window_presses_.size(); ++code) {
+    if (!(held[code / 8] & (1 << (code % 8)))) window_presses_.reset(code);
+  }
 }
 
 void X11MenuBar::Ungrab() {
@@ -318,7 +325,11 @@ bool X11MenuBar::HandleKey(uint32_t virtual_key, bool alt, bool down, unsigned k
   }
   if (!down) taken_presses_.reset(keycode & 0xFF);
   if (!outcome.taken) return false;  // the menus stayed closed
-  if (down) taken_presses_.set(keycode & 0xFF);
+  if (down) {
+    // A system key the window passed on: its press is the menus' after all.
+    taken_presses_.set(keycode & 0xFF);
+    window_presses_.reset(keycode & 0xFF);
+  }
   Finish(outcome);
   return true;
 }
@@ -331,14 +342,27 @@ void X11MenuBar::Close() {
 
 bool X11MenuBar::TakeKeyEvent(XKeyEvent* key) {
   const bool down = key->type == KeyPress;
+  const size_t code = key->keycode & 0xFF;
   // A key held since before the menus took the keyboard is released to
   // the window, which saw it go down.
-  if (!down && !taken_presses_.test(key->keycode & 0xFF)) return false;
+  if (!down && !taken_presses_.test(code)) {
+    window_presses_.reset(code);
+    return false;
+  }
   if (!state_.active()) {
-    if (down) return false;
-    taken_presses_.reset(key->keycode & 0xFF);
+    if (down) {
+      // The window gets this press, a repeat of one the menus took
+      // included: the release is the window's.
+      taken_presses_.reset(code);
+      window_presses_.set(code);
+      return false;
+    }
+    taken_presses_.reset(code);
     return true;
   }
+  // While such a key stays down the server repeats its press: the repeats
+  // are nobody's, and its release stays the window's.
+  if (down && window_presses_.test(code)) return true;
   uint32_t vk = VirtualKeyFor(XLookupKeysym(key, 0), XLookupKeysym(key, 1), key->state);
   HandleKey(vk, (key->state & Mod1Mask) != 0, down, key->keycode);
   return true;

@@ -124,6 +124,8 @@ class X11MenuBar : public XEventHandler {
   uint64_t hover_generation_ = 0;
   // Keys whose press the menus took: their releases are the menus' too.
   std::bitset<256> taken_presses_;
+  // Keys whose press went to the window and whose release has not come.
+  std::bitset<256> window_presses_;
   // Lets delayed hovers find out that the bar is gone.
   std::shared_ptr<X11MenuBar*> alive_;
   unsigned long background_ = 0, text_ = 0, highlight_ = 0, highlight_text_ = 0, rule_ = 0;

@@ -526,7 +526,8 @@ TEST_F(X11WindowTest, EscapeAndAClickOutsideCloseTheDropDown) {
 
 
 // A window with a nested menu, driven through the server as a user would:
-// Edit holds Copy and Find, and Find holds Next and Previous.
+// Edit holds Copy and Find, Find holds Next and Previous, and View holds
+// Zoom.
 class X11MenuTest : public X11WindowTest {
  protected:
   void SetUp() override {
@@ -544,6 +545,9 @@ class X11MenuTest : public X11WindowTest {
     edit->AddChild(std::move(find));
     edit_ = edit.get();
     bar->AddChild(std::move(edit));
+    auto view = MenuItem::Create(MenuItem::Type::kPopup, L"&View");
+    view->AddChild(command(L"&Zoom", "zoom"));
+    bar->AddChild(std::move(view));
     window_->set_main_menu(std::move(bar));
     window_->OnMenuBarChanged();
     window_->Resize(200, 150);
@@ -570,6 +574,14 @@ class X11MenuTest : public X11WindowTest {
     OnLoop([&] { closed = !menus_->state().active() && menus_->open_levels() == 0; });
     return closed;
   }
+  // The key events the window's listeners got, loop thread only.
+  std::vector<std::string> KeyEvents() const {
+    std::vector<std::string> keys;
+    for (const auto& event : events_) {
+      if (event.rfind("key_", 0) == 0) keys.push_back(event);
+    }
+    return keys;
+  }
 
   X11MenuBar* menus_ = nullptr;
   MenuItem* edit_ = nullptr;
@@ -590,6 +602,30 @@ TEST_F(X11MenuTest, ANestedDropDownOpensOnHoverAndItsLeafRunsAndClosesAll) {
   ASSERT_TRUE(Eventually([&] { return Closed(); }));
   OnLoop([] {});
   EXPECT_EQ(chosen_, (std::vector<std::string>{"previous"}));
+}
+
+TEST_F(X11MenuTest, HoveringAnotherTitleWithADropDownOpenSwitchesToIt) {
+  PointAt(menus_->strip(), 5, 5, true);
+  ASSERT_TRUE(Eventually([&] { return menus_->open_levels() == 1; }));
+  int view = 0;
+  OnLoop([&] { view = menus_->StripEdges()[1]; });
+  PointAt(menus_->strip(), view + 5, 5, false);
+  ASSERT_TRUE(Eventually([&] { return menus_->state().title == 1 && menus_->open_levels() == 1; }));
+  PointAt(DropDown(0), 10, 5, true);
+  ASSERT_TRUE(Eventually([&] { return Closed(); }));
+  OnLoop([] {});
+  EXPECT_EQ(chosen_, (std::vector<std::string>{"zoom"}));
+}
+
+TEST_F(X11MenuTest, AnAltTapSelectsTheFirstTitleAndASecondLetsGo) {
+  Xdotool("key alt");
+  ASSERT_TRUE(Eventually([&] { return menus_->state().active(); }));
+  OnLoop([&] { EXPECT_EQ(menus_->state().title, 0); });
+  Xdotool("key alt");
+  ASSERT_TRUE(Eventually([&] { return Closed(); }));
+  Xdotool("key alt Down Return");
+  ASSERT_TRUE(Eventually([&] { return !chosen_.empty(); }));
+  EXPECT_EQ(chosen_, (std::vector<std::string>{"copy"}));
 }
 
 TEST_F(X11MenuTest, KeysOpenTheSubmenuAndRunItsLeaf) {
@@ -623,14 +659,70 @@ TEST_F(X11MenuTest, TheKeysTheMenusTakeReachNoListener) {
   Xdotool("key a");
   std::vector<std::string> keys;
   ASSERT_TRUE(Eventually([&] {
-    keys.clear();
-    for (const auto& event : events_) {
-      if (event.rfind("key_", 0) == 0) keys.push_back(event);
-    }
+    keys = KeyEvents();
     return keys.size() >= 5;
   }));
   EXPECT_EQ(keys, (std::vector<std::string>{"key_down:16", "key_up:16", "key_down:65", "key_char:97",
                                             "key_up:65"}));
+}
+
+TEST_F(X11MenuTest, AKeyHeldWhileTheMenusOpenIsReleasedToTheWindow) {
+  Record();
+  Xdotool("keydown a");
+  ASSERT_TRUE(Eventually([&] { return KeyEvents().size() == 2; })) << "the press and its character";
+  PointAt(menus_->strip(), 5, 5, true);
+  ASSERT_TRUE(Eventually([&] { return menus_->open_levels() == 1; }));
+  // The server repeats the held key; under the menus' grab the repeat
+  // comes to the strip, as this one does.
+  XEvent repeat = KeyPressOf(menus_->strip(), XK_a, 0);
+  XSendEvent(other_, menus_->strip(), False, NoEventMask, &repeat);
+  XSync(other_, False);
+  Xdotool("keyup a");
+  std::vector<std::string> keys;
+  EXPECT_TRUE(Eventually([&] {
+    keys = KeyEvents();
+    return keys.size() >= 3;
+  }));
+  EXPECT_EQ(keys, (std::vector<std::string>{"key_down:65", "key_char:97", "key_up:65"}));
+  OnLoop([&] { EXPECT_EQ(menus_->open_levels(), 1u) << "the repeat is no menu key"; });
+  Xdotool("key Escape Escape");
+  EXPECT_TRUE(Eventually([&] { return Closed(); }));
+}
+
+TEST_F(X11MenuTest, AKeyHeldAsTheMenusCloseIsReleasedWhereItsRepeatsWent) {
+  Record();
+  Xdotool("key F10");
+  ASSERT_TRUE(Eventually([&] { return menus_->state().active(); }));
+  Xdotool("keydown Escape");
+  ASSERT_TRUE(Eventually([&] { return Closed(); }));
+  // The held key's repeat, now that the menus let go of the keyboard.
+  XEvent repeat = KeyPressOf(window_->top_level(), XK_Escape, 0);
+  XSendEvent(other_, window_->top_level(), False, NoEventMask, &repeat);
+  XSync(other_, False);
+  Xdotool("keyup Escape");
+  std::vector<std::string> keys;
+  EXPECT_TRUE(Eventually([&] {
+    keys = KeyEvents();
+    return keys.size() >= 3;
+  }));
+  EXPECT_EQ(keys, (std::vector<std::string>{"key_down:27", "key_char:27", "key_up:27"}));
+}
+
+TEST_F(X11MenuTest, AKeyLetGoOfElsewhereIsAMenuKeyAgain) {
+  Record();
+  Xdotool("keydown c");
+  ASSERT_TRUE(Eventually([&] { return KeyEvents().size() == 2; }));
+  // Another client takes the focus away; the release goes to nobody.
+  XSetInputFocus(other_, None, RevertToNone, CurrentTime);
+  XSync(other_, False);
+  ASSERT_TRUE(Eventually([&] { return !window_->has_focus(); }));
+  Xdotool("keyup c");
+  XSetInputFocus(other_, window_->top_level(), RevertToParent, CurrentTime);
+  XSync(other_, False);
+  ASSERT_TRUE(Eventually([&] { return window_->has_focus(); }));
+  Xdotool("key alt+e c");
+  EXPECT_TRUE(Eventually([&] { return !chosen_.empty(); }));
+  EXPECT_EQ(chosen_, (std::vector<std::string>{"copy"}));
 }
 
 }  // namespace

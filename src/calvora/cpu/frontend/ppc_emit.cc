@@ -44,7 +44,11 @@ hir::HIRValue* DisplacedEA(PPCHIRBuilder& f, uint32_t ra, int64_t d) {
 }
 
 hir::HIRValue* UpdateEA(PPCHIRBuilder& f, uint32_t ra, int64_t d) {
-  return f.Add(LoadGPR(f, ra), f.LoadConstantInt64(d));
+  return EffectiveAddress32(f, f.Add(LoadGPR(f, ra), f.LoadConstantInt64(d)));
+}
+
+hir::HIRValue* EffectiveAddress32(PPCHIRBuilder& f, hir::HIRValue* sum) {
+  return f.ZeroExtend(f.Truncate(sum, hir::HIRTypeCode::I32), hir::HIRTypeCode::I64);
 }
 
 }  // namespace cvr::cpu::frontend

@@ -62,8 +62,12 @@ void BindEmitters(const EmitterBinding (&bindings)[N]) {
 hir::HIRValue* IndexedEA(PPCHIRBuilder& f, uint32_t ra, uint32_t rb);
 // The constant d when rA is 0, else GPR rA + d.
 hir::HIRValue* DisplacedEA(PPCHIRBuilder& f, uint32_t ra, int64_t d);
-// GPR rA + d; rA 0 is an ordinary register here (the update forms).
+// GPR rA + d; rA 0 is an ordinary register here (the update forms). In
+// 32-bit mode the address, and so what the update form writes back to rA,
+// is the low 32 bits of the sum, zero-extended.
 hir::HIRValue* UpdateEA(PPCHIRBuilder& f, uint32_t ra, int64_t d);
+// The 32-bit-mode effective address of a 64-bit sum.
+hir::HIRValue* EffectiveAddress32(PPCHIRBuilder& f, hir::HIRValue* sum);
 // The 64-bit mask with the guest's bits begin..end set (bit 0 the most
 // significant), wrapping round when end < begin.
 uint64_t MakeRotateMask64(uint32_t begin, uint32_t end);

@@ -367,7 +367,7 @@ int UnpackSigned128(PPCHIRBuilder& f, uint32_t, const VectorFields& r) {
 // The graphics format of the type field (bits 18-20), or -1 for types that
 // are not handled.
 int GraphicsPackType(uint32_t code) {
-  static constexpr int kTypes[8] = {hir::kHIRPackD3DColor, hir::kHIRPackShort2,
+  static constexpr int kTypes[8] = {hir::kHIRPackColor8888, hir::kHIRPackShort2,
                                     hir::kHIRPackUint2101010, hir::kHIRPackFloat16_2,
                                     -1, hir::kHIRPackFloat16_4, -1, -1};
   return kTypes[fields::Bits(code, 18, 3)];

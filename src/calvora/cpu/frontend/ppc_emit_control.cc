@@ -117,9 +117,10 @@ int InstrEmit_bcx(PPCHIRBuilder& f, PPCDecodedInstruction& i) {
                       when_true, false);
 }
 
-// LR and CTR name a word address: their two low bits are not part of it.
+// LR and CTR name a word address: their two low bits are not part of it,
+// and in 32-bit mode neither are their high 32 bits.
 HIRValue* BranchRegisterTarget(PPCHIRBuilder& f, size_t offset) {
-  return f.And(f.LoadContext(offset, kI64), f.LoadConstantUint64(~uint64_t(3)));
+  return f.And(f.LoadContext(offset, kI64), f.LoadConstantUint64(0xFFFFFFFCu));
 }
 
 int InstrEmit_bcctrx(PPCHIRBuilder& f, PPCDecodedInstruction& i) {

@@ -6,6 +6,7 @@
 #include "calvora/cpu/frontend/ppc_emit.h"
 #include "calvora/cpu/frontend/ppc_hir_builder.h"
 #include "calvora/cpu/frontend/ppc_instr.h"
+#include "calvora/cpu/frontend/ppc_translation_service.h"
 
 namespace cvr::cpu::frontend {
 namespace {
@@ -27,7 +28,8 @@ HIRValue* EffectiveAddress(PPCHIRBuilder& f, uint32_t code, Addr addr) {
     case Addr::DispDS: return DisplacedEA(f, ra, fields::DS(code));
     case Addr::Upd: return UpdateEA(f, ra, fields::SIMM(code));
     case Addr::UpdDS: return UpdateEA(f, ra, fields::DS(code));
-    case Addr::UpdIdx: return f.Add(LoadGPR(f, ra), LoadGPR(f, fields::RB(code)));
+    case Addr::UpdIdx:
+      return EffectiveAddress32(f, f.Add(LoadGPR(f, ra), LoadGPR(f, fields::RB(code))));
   }
   return nullptr;
 }
@@ -93,21 +95,15 @@ int EmitStore(PPCHIRBuilder& f, PPCDecodedInstruction& i) {
   return 0;
 }
 
-// No reservation is kept: the store always happens and always succeeds.
-template <HIRTypeCode type>
-int EmitLoadReserve(PPCHIRBuilder& f, PPCDecodedInstruction& i) {
-  f.MemoryBarrier();
-  return EmitLoad<Addr::Idx, type, type == kI64 ? LoadPath::Whole : LoadPath::Zero>(f, i);
-}
-
-template <HIRTypeCode type>
-int EmitStoreConditional(PPCHIRBuilder& f, PPCDecodedInstruction& i) {
-  EmitStore<Addr::Idx, type, StorePath::Integer>(f, i);
-  f.StoreContext(ppc_context::CRBit(0, 2), f.LoadConstantInt8(1));
-  f.StoreContext(ppc_context::CRBit(0, 0), f.LoadConstantInt8(0));
-  f.StoreContext(ppc_context::CRBit(0, 1), f.LoadConstantInt8(0));
-  f.StoreContext(ppc_context::CRBit(0, 3), f.LoadConstantInt8(0));
-  f.MemoryBarrier();
+// The reservation pair runs in builtins (ppc_reservation.h), which take the
+// instruction word from the context and read and write the registers there.
+template <HIRTypeCode type, bool store_conditional>
+int EmitReservation(PPCHIRBuilder& f, PPCDecodedInstruction& i) {
+  if (!f.service()) return InstrEmitUnimplemented(i.record->mnemonic);
+  const uint32_t width = type == kI64 ? 8 : 4;
+  f.StoreContext(ppc_context::kBuiltinWord, f.LoadConstantUint64(i.code));
+  f.CallExtern(store_conditional ? f.service()->store_conditional(width)
+                                 : f.service()->load_and_reserve(width));
   return 0;
 }
 
@@ -202,10 +198,10 @@ constexpr EmitterBinding kMemoryEmitters[] = {
     {"stfsu", EmitStore<Addr::Upd, kI32, SP::Single>},
     {"stfsux", EmitStore<Addr::UpdIdx, kI32, SP::Single>},
     {"stfsx", EmitStore<Addr::Idx, kI32, SP::Single>},
-    {"lwarx", EmitLoadReserve<kI32>},
-    {"ldarx", EmitLoadReserve<kI64>},
-    {"stwcx", EmitStoreConditional<kI32>},
-    {"stdcx", EmitStoreConditional<kI64>},
+    {"lwarx", EmitReservation<kI32, false>},
+    {"ldarx", EmitReservation<kI64, false>},
+    {"stwcx", EmitReservation<kI32, true>},
+    {"stdcx", EmitReservation<kI64, true>},
     {"dcbz", InstrEmit_dcbz},
     {"sync", EmitBarrier},
     {"eieio", EmitBarrier},

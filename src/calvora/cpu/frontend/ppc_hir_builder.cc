@@ -31,6 +31,7 @@ static_assert(ppc_context::CRBit(7, 3) + 1 == offsetof(GuestContext, fpscr));
 static_assert(ppc_context::kFPSCR == offsetof(GuestContext, fpscr));
 static_assert(ppc_context::kSAT == offsetof(GuestContext, vscr_sat));
 static_assert(ppc_context::kGlobalLockState == offsetof(GuestContext, global_lock_state));
+static_assert(ppc_context::kBuiltinWord == offsetof(GuestContext, builtin_word));
 
 using hir::HIRInstruction;
 using hir::HIRLabel;

@@ -28,6 +28,9 @@ constexpr size_t CRBit(uint32_t field, uint32_t bit) { return kCR + 4 * size_t(f
 constexpr size_t kFPSCR = 0xA44;
 constexpr size_t kSAT = 0xA48;
 constexpr size_t kGlobalLockState = 0xA58;
+// The instruction word a builtin call carries out (lwarx, stwcx. and their
+// doubleword forms).
+constexpr size_t kBuiltinWord = 0xA78;
 }  // namespace ppc_context
 
 // The HIRBuilder that turns one guest function into HIR: Emit walks the

@@ -2,6 +2,7 @@
 
 #include "calvora/base/logging.h"
 #include "calvora/cpu/frontend/ppc_emit.h"
+#include "calvora/cpu/frontend/ppc_reservation.h"
 #include "calvora/cpu/frontend/ppc_translator.h"
 #include "calvora/cpu/guest_context.h"
 #include "calvora/cpu/guest_cpu.h"
@@ -48,6 +49,13 @@ bool PPCTranslationService::DefineGlobalLockBuiltins() {
   check_global_lock_ = cpu_->AddBuiltin("CheckGlobalLock", &CheckGlobalLock, global_lock, count);
   enter_global_lock_ = cpu_->AddBuiltin("EnterGlobalLock", &EnterGlobalLock, global_lock, count);
   leave_global_lock_ = cpu_->AddBuiltin("LeaveGlobalLock", &LeaveGlobalLock, global_lock, count);
+  for (uintptr_t width : {4, 8}) {
+    auto* arg = reinterpret_cast<void*>(width);
+    load_and_reserve_[width == 8] =
+        cpu_->AddBuiltin("LoadAndReserve", &LoadAndReserve, arg, nullptr);
+    store_conditional_[width == 8] =
+        cpu_->AddBuiltin("StoreConditional", &StoreConditional, arg, nullptr);
+  }
   return true;
 }
 

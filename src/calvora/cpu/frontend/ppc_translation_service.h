@@ -22,8 +22,9 @@ class PPCTranslator;
 
 // The PowerPC frontend that GuestCpu owns: binds the emitters once per
 // process, defines the global-lock builtins through which translated code
-// emulates the machine-state register, and translates guest functions with
-// translators borrowed from a pool.
+// emulates the machine-state register and the reservation builtins of the
+// load-and-reserve and store-conditional instructions, and translates guest
+// functions with translators borrowed from a pool.
 class PPCTranslationService : public TranslationService {
  public:
   // The global-lock state word holds this while no guest thread holds the
@@ -33,8 +34,9 @@ class PPCTranslationService : public TranslationService {
   explicit PPCTranslationService(GuestCpu* cpu);
   ~PPCTranslationService() override;
 
-  // Adds "CheckGlobalLock", "EnterGlobalLock" and "LeaveGlobalLock" through
-  // GuestCpu::AddBuiltin. Always true.
+  // Adds "CheckGlobalLock", "EnterGlobalLock" and "LeaveGlobalLock", and the
+  // reservation builtins "LoadAndReserve" and "StoreConditional" (one of
+  // each per access width), through GuestCpu::AddBuiltin. Always true.
   bool DefineGlobalLockBuiltins() override;
   bool TranslateFunction(GuestFunction* function, TranslationFlags flags) override;
   int ReleaseHeldGlobalLock() override;
@@ -50,6 +52,13 @@ class PPCTranslationService : public TranslationService {
   BuiltinFunction* check_global_lock() const { return check_global_lock_; }
   BuiltinFunction* enter_global_lock() const { return enter_global_lock_; }
   BuiltinFunction* leave_global_lock() const { return leave_global_lock_; }
+  // Of the access width 4 or 8 (ppc_reservation.h).
+  BuiltinFunction* load_and_reserve(uint32_t width) const {
+    return load_and_reserve_[width == 8];
+  }
+  BuiltinFunction* store_conditional(uint32_t width) const {
+    return store_conditional_[width == 8];
+  }
   int32_t lock_count() const { return lock_hold_.count.load(); }
 
   // What the global-lock builtins of one service keep: the count of enters
@@ -77,6 +86,8 @@ class PPCTranslationService : public TranslationService {
   BuiltinFunction* check_global_lock_ = nullptr;
   BuiltinFunction* enter_global_lock_ = nullptr;
   BuiltinFunction* leave_global_lock_ = nullptr;
+  BuiltinFunction* load_and_reserve_[2] = {};
+  BuiltinFunction* store_conditional_[2] = {};
   std::mutex pool_mutex_;
   std::vector<std::unique_ptr<PPCTranslator>> pool_;
 };

@@ -23,11 +23,6 @@ bool IsAllBitsZero(const HIRValue* v) {
   }
 }
 
-bool IsAllBitsOne(const HIRValue* v) {
-  return v->IsConstant() && v->type == HIRTypeCode::V128 && v->constant.v128.u64[0] == ~0ull &&
-         v->constant.v128.u64[1] == ~0ull;
-}
-
 // x + z == x for every x: integer zero, float -0.0 (+0.0 + -0.0 is +0.0),
 // and -0.0 in every lane of a vector.
 bool IsAdditiveIdentity(const HIRValue* v) {
@@ -41,17 +36,6 @@ bool IsAdditiveIdentity(const HIRValue* v) {
       }
       return true;
     default: return v->IsConstantZero();
-  }
-}
-
-// The backend's is_true/is_false test every bit of the value.
-bool AnyBitSet(const HIRValue* v) {
-  switch (v->type) {
-    case HIRTypeCode::I8: return v->constant.u8 != 0;
-    case HIRTypeCode::I16: return v->constant.u16 != 0;
-    case HIRTypeCode::I32: case HIRTypeCode::F32: return v->constant.u32 != 0;
-    case HIRTypeCode::I64: case HIRTypeCode::F64: return v->constant.u64 != 0;
-    default: return v->constant.v128.u64[0] != 0 || v->constant.v128.u64[1] != 0;
   }
 }
 
@@ -424,18 +408,19 @@ HIRValue* HIRBuilder::Select(HIRValue* cond, HIRValue* a, HIRValue* b) {
     if (cond->type != HIRTypeCode::V128) return cond->IsConstantTrue() ? a : b;
     // A vector mask takes b where its bits are set and a where clear.
     if (cond->IsConstantZero()) return a;
-    if (IsAllBitsOne(cond)) return b;
+    if (cond->IsConstantAllBitsOne()) return b;
   }
   return AppendTernary(HIROpcode::Select, 0, a->type, cond, a, b);
 }
 
 HIRValue* HIRBuilder::IsTrue(HIRValue* a) {
-  if (a->IsConstant()) return LoadConstantInt8(AnyBitSet(a) ? 1 : 0);
+  // The backend's is_true/is_false test every bit of the value.
+  if (a->IsConstant()) return LoadConstantInt8(a->IsConstantAnyBitSet() ? 1 : 0);
   return AppendUnary(HIROpcode::IsTrue, 0, HIRTypeCode::I8, a);
 }
 
 HIRValue* HIRBuilder::IsFalse(HIRValue* a) {
-  if (a->IsConstant()) return LoadConstantInt8(AnyBitSet(a) ? 0 : 1);
+  if (a->IsConstant()) return LoadConstantInt8(a->IsConstantAnyBitSet() ? 0 : 1);
   return AppendUnary(HIROpcode::IsFalse, 0, HIRTypeCode::I8, a);
 }
 

@@ -110,7 +110,7 @@ enum class HIRRoundingMode : uint16_t {
 
 // Pack and unpack type words.
 enum HIRPackType : uint16_t {
-  kHIRPackD3DColor = 0,
+  kHIRPackColor8888 = 0,
   kHIRPackFloat16_2 = 1,
   kHIRPackFloat16_4 = 2,
   kHIRPackShort2 = 3,

@@ -128,6 +128,22 @@ bool HIRValue::IsConstantZero() const {
   return IsConstantFalse();
 }
 
+bool HIRValue::IsConstantAnyBitSet() const {
+  if (!IsConstant()) return false;
+  switch (type) {
+    case HIRTypeCode::I8: return constant.u8 != 0;
+    case HIRTypeCode::I16: return constant.u16 != 0;
+    case HIRTypeCode::I32: case HIRTypeCode::F32: return constant.u32 != 0;
+    case HIRTypeCode::I64: case HIRTypeCode::F64: return constant.u64 != 0;
+    default: return constant.v128.u64[0] != 0 || constant.v128.u64[1] != 0;
+  }
+}
+
+bool HIRValue::IsConstantAllBitsOne() const {
+  return IsConstant() && type == HIRTypeCode::V128 && constant.v128.u64[0] == ~0ull &&
+         constant.v128.u64[1] == ~0ull;
+}
+
 int64_t HIRValue::IntegerValue() const {
   switch (type) {
     case HIRTypeCode::I8: return constant.i8;

@@ -60,6 +60,11 @@ struct HIRValue {
   // Constant zero: integers all bits zero, floats equal to zero (either
   // sign), V128 all 16 bytes zero.
   bool IsConstantZero() const;
+  // Constant with any bit of its type's width set: the truth that generated
+  // code tests (test or vptest), so -0.0 and any non-zero V128 are true.
+  bool IsConstantAnyBitSet() const;
+  // V128 constant with all 128 bits set.
+  bool IsConstantAllBitsOne() const;
   // The low 64 bits of an integer constant, sign-extended from its width
   // (and zero-extended by the unsigned form).
   int64_t IntegerValue() const;

@@ -161,11 +161,19 @@ bool X64Emitter::EmitBody(hir::HIRBuilder* builder, size_t* out_stack_size) {
   }
   mov(rdx, qword[rcx + offsetof(GuestContext, virtual_membase)]);
 
+  float_mode_ = FloatMode::kIeee;
   for (hir::HIRBlock* block = builder->first_block(); block; block = block->next) {
+    // Branches reach a block in IEEE mode; so must the fall-through.
+    SetFloatMode(FloatMode::kIeee);
     for (hir::HIRLabel* label = block->label_head; label; label = label->next) {
       L(HIRLabelName(label));
     }
     for (hir::HIRInstruction* instr = block->instr_head; instr; instr = instr->next) {
+      switch (FloatModeNeedOf(instr)) {
+        case FloatModeNeed::kIeee: SetFloatMode(FloatMode::kIeee); break;
+        case FloatModeNeed::kNonJava: SetFloatMode(FloatMode::kNonJava); break;
+        case FloatModeNeed::kEither: break;
+      }
       const VariantEntry* entry = FindVariant(MakeSequenceKey(instr));
       if (!entry || !entry->select || !entry->select(*this, instr, *entry)) {
         LogPrintf(LogLevel::Error, "No sequence match for variant %s", instr->opcode->name);
@@ -177,6 +185,7 @@ bool X64Emitter::EmitBody(hir::HIRBuilder* builder, size_t* out_stack_size) {
     }
   }
 
+  SetFloatMode(FloatMode::kIeee);
   L(epilog);
   mov(rcx, qword[rsp + StackFrameLayout::kContext]);
   add(rsp, static_cast<uint32_t>(stack_size_));
@@ -212,6 +221,7 @@ void* X64Emitter::CommitToCache(const UnwindFrame& frame) {
 X64Emitter::OutOfLineCode& X64Emitter::AddOutOfLine(std::function<void(X64Emitter&)> emit) {
   OutOfLineCode& piece = out_of_line_.emplace_back();
   piece.emit = std::move(emit);
+  piece.float_mode = float_mode_;
   if (last_source_entry_) {
     piece.mapped = true;
     piece.source = *last_source_entry_;
@@ -229,7 +239,9 @@ void X64Emitter::EmitOutOfLineCode() {
       entry->code_offset = static_cast<uint32_t>(getSize());
     }
     L(piece.entry);
+    float_mode_ = piece.float_mode;
     piece.emit(*this);
+    SetFloatMode(piece.float_mode);
     jmp(piece.resume, T_NEAR);
   }
   out_of_line_.clear();
@@ -260,7 +272,24 @@ void X64Emitter::MarkSourceOffset(const hir::HIRInstruction* instr) {
   }
 }
 
+void X64Emitter::SetFloatMode(FloatMode mode) {
+  if (mode == float_mode_) return;
+  float_mode_ = mode;
+  // Through the home area: free between host calls, and reachable whatever
+  // the sequence around has made of the other registers.
+  const Xbyak::Address slot = dword[rsp + StackFrameLayout::kHomeArea];
+  mov(slot, mode == FloatMode::kNonJava ? kMxcsrNonJava : kMxcsrIeee);
+  vldmxcsr(slot);
+}
+
+FloatMode X64Emitter::EnterIeeeMode() {
+  const FloatMode outer = float_mode_;
+  SetFloatMode(FloatMode::kIeee);
+  return outer;
+}
+
 void X64Emitter::EmitResolveCall() {
+  const FloatMode outer = EnterIeeeMode();
   // The address stays in ebx (kept by the call) for the failure stub's
   // reader, as it is on the late-binding path.
   mov(ebx, edx);
@@ -268,18 +297,23 @@ void X64Emitter::EmitResolveCall() {
   call(rax);
   EmitReloadContext();
   EmitReloadMembase();
+  SetFloatMode(outer);
 }
 
 void X64Emitter::EmitTransfer(const hir::HIRInstruction* instr) {
+  const FloatMode outer = EnterIeeeMode();
   if (instr->flags & hir::kHIRCallTail) {
     mov(rdx, qword[rsp + StackFrameLayout::kGuestReturnAddress]);
     add(rsp, static_cast<uint32_t>(stack_size_));
     jmp(rax);
+    // Code after the jump is reached only by paths that skipped the switch.
+    float_mode_ = outer;
   } else {
     mov(rdx, qword[rsp + StackFrameLayout::kCallReturnAddress]);
     call(rax);
     EmitReloadContext();
     EmitReloadMembase();
+    SetFloatMode(outer);
   }
 }
 
@@ -321,7 +355,9 @@ void X64Emitter::EmitCallIndirect(const hir::HIRInstruction* instr, const Xbyak:
     // every declared range), is resolved.
     const IndirectionPages& pages = IndirectionPages::Get();
     Xbyak::Label resolve, done;
-    if (target32.getIdx() != ebx.getIdx()) mov(ebx, target32);
+    // Also when the target is in rbx already: the 32-bit move clears the
+    // high half, which is no part of a 32-bit-mode guest address.
+    mov(ebx, target32);
     mov(eax, ebx);
     sub(eax, static_cast<uint32_t>(X64CodeCache::kIndirectionTableBase));
     cmp(eax, static_cast<uint32_t>(X64CodeCache::kIndirectionTableSize));
@@ -378,10 +414,12 @@ void X64Emitter::EmitCallExtern(const hir::HIRInstruction* instr, Function* func
 }
 
 void X64Emitter::EmitCallHostThunk() {
+  const FloatMode outer = EnterIeeeMode();
   mov(rax, reinterpret_cast<uint64_t>(backend_->call_host_thunk()));
   call(rax);
   EmitReloadContext();
   EmitReloadMembase();
+  SetFloatMode(outer);
 }
 
 void X64Emitter::EmitHostCall(const void* function) {
@@ -390,18 +428,22 @@ void X64Emitter::EmitHostCall(const void* function) {
 }
 
 void X64Emitter::EmitHostCallDirect(const void* function, uint64_t argument) {
+  const FloatMode outer = EnterIeeeMode();
   mov(rdx, argument);
   mov(rax, reinterpret_cast<uint64_t>(function));
   call(rax);
   EmitReloadContext();
   EmitReloadMembase();
+  SetFloatMode(outer);
 }
 
 void X64Emitter::EmitLoadClockCall() {
+  const FloatMode outer = EnterIeeeMode();
   mov(rax, reinterpret_cast<uint64_t>(&EmulateLoadClock));
   call(rax);
   EmitReloadContext();
   EmitReloadMembase();
+  SetFloatMode(outer);
 }
 
 void X64Emitter::EmitTrap(uint16_t trap_type) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "calvora/base/vec128.h"
+#include "calvora/cpu/backend/x64/x64_float_mode.h"
 #include "calvora/cpu/backend/x64/x64_op.h"
 #include "calvora/cpu/backend/x64/x64_unwind_data.h"
 #include "calvora/cpu/function.h"
@@ -119,15 +120,20 @@ class X64Emitter : public Xbyak::CodeGenerator {
   // `entry` and binds `resume` where execution goes on. `emit` runs after
   // the body has returned, so it captures by value. The source map places
   // the piece under the guest instruction that registered it.
+  // The piece starts in the float mode of the place that registered it
+  // and ends in it.
   struct OutOfLineCode {
     Xbyak::Label entry;
     Xbyak::Label resume;
     std::function<void(X64Emitter&)> emit;
     bool mapped = false;
     SourceOffsetEntry source{};
+    FloatMode float_mode = FloatMode::kIeee;
   };
   OutOfLineCode& AddOutOfLine(std::function<void(X64Emitter&)> emit);
 
+  // Every host call and guest transfer below runs in IEEE mode and leaves
+  // the float mode (x64_float_mode.h) as it was around it.
   void EmitCall(const hir::HIRInstruction* instr, Function* function);
   void EmitCallIndirect(const hir::HIRInstruction* instr, const Xbyak::Reg64& target);
   // A target known at translation time: its slot is read only when it has
@@ -179,6 +185,11 @@ class X64Emitter : public Xbyak::CodeGenerator {
   void LoadScalarConstant(const Xbyak::Xmm& reg, uint64_t bits, bool wide);
   // The registered pieces, in order, each under its source entry.
   void EmitOutOfLineCode();
+  // Switches the host's float mode, tracked through the code as it is
+  // emitted, when it differs (one load of MXCSR through the home area).
+  void SetFloatMode(FloatMode mode);
+  // IEEE mode for a call; answers the mode to put back after it.
+  FloatMode EnterIeeeMode();
 
  protected:
   X64Backend* backend_;
@@ -196,6 +207,7 @@ class X64Emitter : public Xbyak::CodeGenerator {
   // A list: Xbyak labels must not move.
   std::list<OutOfLineCode> out_of_line_;
   const SourceOffsetEntry* last_source_entry_ = nullptr;
+  FloatMode float_mode_ = FloatMode::kIeee;
 };
 
 // [rdx + rax] after mov eax, the address's low 32 bits.

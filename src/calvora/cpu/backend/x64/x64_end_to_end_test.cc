@@ -242,6 +242,27 @@ TEST_P(EndToEndTest, CallBindsLateAndReturnsIntoTheCaller) {
   EXPECT_EQ(service_->translations[0x80000100], 1);
 }
 
+// A 32-bit-mode target is the low word of its register: a register whose
+// high word is set (a sign-extended address at or above 0x80000000) calls
+// the function at its low word, whichever host register holds it; the
+// return check compares the low words too.
+TEST_P(EndToEndTest, IndirectCallTargetIsTheLowWordOfItsRegister) {
+  recipes_[0x80000000] = [](HIRBuilder& b, TestService&) {
+    b.CallIndirect(b.LoadContext(R(3), HIRTypeCode::I64));
+    ReturnThroughLr(b);
+  };
+  recipes_[0x80000100] = [](HIRBuilder& b, TestService&) {
+    AddToRegister(b, 4, 10);
+    b.Return();
+  };
+  context()->r[3] = 0xFFFFFFFF80000100ull;
+  context()->lr = 0xFFFFFFFF00000000ull | kReturnAddress;
+  ASSERT_TRUE(Run(0x80000000));
+  EXPECT_EQ(context()->r[4], 10u);
+  ASSERT_TRUE(Run(0x80000000));  // now through the bound slot
+  EXPECT_EQ(context()->r[4], 20u);
+}
+
 // A tail call leaves the frame and hands the callee the caller's own
 // return address: the callee's return check finds it there and leaves.
 // (Through a plain call the callee would get 0 and call lr, which no

@@ -77,8 +77,13 @@ constexpr FloatFromHalfTables MakeFloatFromHalfTables() {
 }
 constexpr FloatFromHalfTables kFloatFromHalf = MakeFloatFromHalfTables();
 
-// Toward zero; too large a finite value becomes the largest finite half.
+bool IsNaNBits(uint32_t b) { return (b & 0x7F800000) == 0x7F800000 && (b & 0x007FFFFF); }
+
+// Toward zero; too large a finite value becomes the largest finite half. A
+// NaN stays a NaN, quieted, with the top bits of its payload (as the host's
+// conversion instruction gives it).
 uint16_t HalfFromFloat(uint32_t x) {
+  if (IsNaNBits(x)) return uint16_t((x >> 16 & 0x8000) | 0x7E00 | (x & 0x7FFFFF) >> 13);
   const uint32_t index = x >> 23;
   uint16_t h = uint16_t(kHalfFromFloat.base[index] +
                         ((x & 0x7FFFFF) >> kHalfFromFloat.shift[index]));
@@ -86,9 +91,11 @@ uint16_t HalfFromFloat(uint32_t x) {
   return h;
 }
 
+// A NaN half gives a quiet NaN float.
 uint32_t FloatFromHalf(uint16_t h) {
-  return kFloatFromHalf.mantissa[kFloatFromHalf.offset[h >> 10] + (h & 0x3FF)] +
-         kFloatFromHalf.exponent[h >> 10];
+  const uint32_t f = kFloatFromHalf.mantissa[kFloatFromHalf.offset[h >> 10] + (h & 0x3FF)] +
+                     kFloatFromHalf.exponent[h >> 10];
+  return (h & 0x7C00) == 0x7C00 && (h & 0x3FF) ? f | 0x00400000 : f;
 }
 
 __attribute__((ms_abi)) __m128i EmulatePackHalf2(void*, const vec128_s* a, const vec128_s*,
@@ -127,8 +134,6 @@ __attribute__((ms_abi)) __m128i EmulateUnpackHalf4(void*, const vec128_s* a, con
 }
 
 // -- 10-10-10-2 ------------------------------------------------------------------
-
-bool IsNaNBits(uint32_t b) { return (b & 0x7F800000) == 0x7F800000 && (b & 0x007FFFFF); }
 
 __attribute__((ms_abi)) __m128i EmulatePackUint2101010(void*, const vec128_s* a, const vec128_s*,
                                                        const vec128_s*) {
@@ -261,7 +266,7 @@ bool Pack(X64Emitter& e, const V2& i) {
   const Xbyak::Xmm s = i.src1.reg;
   const bool f16c = e.IsFeatureEnabled(kX64EmitF16c);
   switch (flags & hir::kHIRPackTypeMask) {
-    case hir::kHIRPackD3DColor:
+    case hir::kHIRPackColor8888:
       e.vminps(d, s, e.ConstantAddress(VcColorPackClamp));
       e.vmaxps(d, d, e.ConstantAddress(VcThreeF32x4));
       e.vpshufb(d, d, e.ConstantAddress(VcColorPackShuffle));
@@ -307,7 +312,7 @@ bool Unpack(X64Emitter& e, const V1& i) {
   const bool left = flags & kLeftHalf;
   const bool signed_only = !(flags & (kUnsignedSource | kUnsignedResult));
   switch (flags & hir::kHIRPackTypeMask) {
-    case hir::kHIRPackD3DColor:
+    case hir::kHIRPackColor8888:
       if (IsZeroConstant(i.src1)) {
         e.vmovaps(d, e.ConstantAddress(VcOneF32x4));
         return true;

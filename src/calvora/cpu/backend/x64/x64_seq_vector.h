@@ -5,6 +5,7 @@
 
 #include <xbyak/xbyak.h>
 
+#include <cmath>
 #include <cstring>
 #include <immintrin.h>
 #include <initializer_list>
@@ -34,6 +35,12 @@ inline Xbyak::Xmm Source(X64Emitter& e, const V128Op& op, const Xbyak::Xmm& scra
   if (!op.is_constant) return op.reg;
   e.LoadVectorConstant(scratch, op.constant());
   return scratch;
+}
+
+// Helpers run in IEEE mode; those of vector float operations flush their
+// inputs and results with this, as the vector unit's non-Java mode does.
+inline float FlushDenormal(float x) {
+  return std::fpclassify(x) == FP_SUBNORMAL ? std::copysign(0.0f, x) : x;
 }
 
 // Stores the operands in scratch slots 0, 1, 2 (constants through xmm0),
@@ -84,6 +91,7 @@ inline void LoadSplatWord(X64Emitter& e, const Xbyak::Xmm& reg, uint32_t word) {
 }
 
 // More V128 families, bound from the family files the table calls.
-void BindVectorLogicSequences(SequenceBinder& binder);  // x64_seq_vector_logic.cc
+void BindVectorLogicSequences(SequenceBinder& binder);   // x64_seq_vector_logic.cc
+void BindVectorMulAddSequences(SequenceBinder& binder);  // x64_seq_vector_muladd.cc
 
 }  // namespace cvr::cpu::backend::x64::vec

@@ -1,6 +1,6 @@
 // V128 arithmetic: the float lanes (mul, div, neg, abs, sqrt, the
-// estimates, multiply-add, dot products, max and min, rounding and the
-// conversions) and the integer lanes (average, vector_max, vector_min).
+// estimates, dot products, max and min, rounding and the conversions) and
+// the integer lanes (average, vector_max, vector_min).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -8,7 +8,6 @@
 
 #include "calvora/cpu/backend/x64/x64_emitter.h"
 #include "calvora/cpu/backend/x64/x64_seq_patterns.h"
-#include "calvora/cpu/backend/x64/x64_seq_scalar.h"
 #include "calvora/cpu/backend/x64/x64_seq_vector.h"
 #include "calvora/cpu/backend/x64/x64_sequence_table.h"
 
@@ -33,9 +32,10 @@ template <typename Fn>
 __m128i PerFloatLane(const vec128_s* a, Fn fn) {
   vec128_s r;
   for (int k = 0; k < 4; ++k) {
-    r.f32[k] = fn(a->f32[k]);
+    const float x = vec::FlushDenormal(a->f32[k]);
+    r.f32[k] = vec::FlushDenormal(fn(x));
     // A NaN made from a number is the architecture's default NaN.
-    if (std::isnan(r.f32[k]) && !std::isnan(a->f32[k])) r.u32[k] = kDefaultNaN;
+    if (std::isnan(r.f32[k]) && !std::isnan(x)) r.u32[k] = kDefaultNaN;
   }
   return vec::ToM128(r);
 }
@@ -69,14 +69,6 @@ __attribute__((ms_abi)) __m128i EmulateVectorAverageU32(void*, const vec128_s* a
 __attribute__((ms_abi)) __m128i EmulateVectorAverageS32(void*, const vec128_s* a,
                                                         const vec128_s* b, const vec128_s*) {
   return AverageWords<int32_t>(a, b);
-}
-
-template <bool kSub>
-__attribute__((ms_abi)) __m128i FusedMulAddV128(void*, const vec128_s* a, const vec128_s* b,
-                                                const vec128_s* c) {
-  vec128_s r;
-  for (int k = 0; k < 4; ++k) r.f32[k] = FusedMultiplyAdd<kSub>(a->f32[k], b->f32[k], c->f32[k]);
-  return vec::ToM128(r);
 }
 
 // -- Float lanes -----------------------------------------------------------------
@@ -141,25 +133,6 @@ bool RSqrt(X64Emitter& e, const V1& i) {
 template <vec::HelperFn helper>
 bool HelperUnary(X64Emitter& e, const V1& i) {
   vec::CallHelper(e, helper, i.dest.reg, {&i.src1});
-  return true;
-}
-
-// a * b + c (or - c) with one rounding; c is src3, loaded into xmm0 when
-// constant. The 132 form takes a NaN lane from a, b, c in that order, as
-// the helper does.
-template <bool kSub>
-bool MulAddSub(X64Emitter& e, const V3& i) {
-  if (!e.IsFeatureEnabled(kX64EmitFma)) {
-    vec::CallHelper(e, &FusedMulAddV128<kSub>, i.dest.reg, {&i.src1, &i.src2, &i.src3});
-    return true;
-  }
-  const Xbyak::Xmm a = i.src1.reg;
-  const Xbyak::Xmm b = i.src2.reg;
-  const Xbyak::Xmm c = vec::Source(e, i.src3, xmm0);
-  e.vmovaps(xmm1, a);
-  kSub ? e.vfmsub132ps(xmm1, c, b) : e.vfmadd132ps(xmm1, c, b);
-  vec::FixGeneratedNaNs(e, xmm1, {c, a, b});
-  e.vmovaps(i.dest.reg, xmm1);
   return true;
 }
 
@@ -254,11 +227,20 @@ bool VectorMaxMin(X64Emitter& e, const V2& i) {
   return true;
 }
 
-// The guest's rounding modes as the host's round immediates.
+// The guest's rounding modes as the host's round immediates. Denormal
+// lanes are made zeros of their sign first: the host's rounding is not
+// documented to follow the denormals-are-zero bit.
 bool Round(X64Emitter& e, const V1& i) {
   static constexpr uint8_t kImmediates[4] = {3, 0, 1, 2};
   if (i.instr->flags > 3) return false;
-  e.vroundps(i.dest.reg, i.src1.reg, kImmediates[i.instr->flags]);
+  const Xbyak::Xmm x = i.src1.reg;
+  e.vpslld(xmm0, x, 1);
+  e.vpsrld(xmm0, xmm0, 24);  // the exponent
+  e.vpxor(xmm2, xmm2, xmm2);
+  e.vpcmpeqd(xmm0, xmm0, xmm2);
+  e.vpsrld(xmm0, xmm0, 1);  // all but the sign where the exponent is zero
+  e.vpandn(xmm1, xmm0, x);
+  e.vroundps(i.dest.reg, xmm1, kImmediates[i.instr->flags]);
   return true;
 }
 
@@ -328,8 +310,6 @@ void BindVectorArithSequences(SequenceBinder& binder) {
   binder.Bind(HIROpcode::RSqrt, &RSqrt);
   binder.Bind(HIROpcode::Pow2, &HelperUnary<&EmulatePow2V128>);
   binder.Bind(HIROpcode::Log2, &HelperUnary<&EmulateLog2V128>);
-  binder.Bind(HIROpcode::MulAdd, &MulAddSub<false>);
-  binder.Bind(HIROpcode::MulSub, &MulAddSub<true>);
   binder.Bind(HIROpcode::DotProduct3, &DotProduct<0x71>);
   binder.Bind(HIROpcode::DotProduct4, &DotProduct<0xF1>);
   binder.Bind(HIROpcode::Max, &FloatMaxMin<true>);
@@ -340,6 +320,7 @@ void BindVectorArithSequences(SequenceBinder& binder) {
   binder.Bind(HIROpcode::Round, &Round);
   binder.Bind(HIROpcode::VectorConvertI2F, &ConvertI2F);
   binder.Bind(HIROpcode::VectorConvertF2I, &ConvertF2I);
+  vec::BindVectorMulAddSequences(binder);
   vec::BindVectorLogicSequences(binder);
 }
 

@@ -258,11 +258,12 @@ const std::vector<VectorCase> kArithCases = {
      {V(W(0x3F800800, F(2), 0x3F800800, F(0)), 0), V(W(0x3F800800, F(3), 0x3F800800, F(kInf)), 1),
       V(Floats(-1, 1, -1, 1), 2)},
      W(0x3A000400, F(7), 0x3A000400, kQNaN)},
-    {"mul_add into the addend: the first NaN of a, b, c, quieted", HIROpcode::MulAdd, 0,
-     T::V128, 2,
+    // The guest's order: vA, then the addend vB, then the factor vC.
+    {"mul_add into the addend: the first NaN of a, the addend c, b, quieted", HIROpcode::MulAdd,
+     0, T::V128, 2,
      {V(W(kNaN1, F(1), 0xFF800004, F(1)), 0), V(W(F(1), 0x7F800002, 0x7FC00005, F(1)), 1),
       V(W(F(1), 0xFFC00003, 0x7F800007, 0xFF800006), 2)},
-     W(0x7FC00001, 0x7FC00002, 0xFFC00004, 0xFFC00006)},
+     W(0x7FC00001, 0xFFC00003, 0xFFC00004, 0xFFC00006)},
     {"mul_sub in place rounds once and keeps a NaN addend's sign", HIROpcode::MulSub, 0,
      T::V128, 0,
      {V(W(0x3F800800, F(1), F(kInf), F(2)), 0), V(W(0x3F800800, F(1), F(1), F(2)), 1),
@@ -390,6 +391,118 @@ const std::vector<VectorCase> kLogicCases = {
      testing::Bits(0)},
 };
 
+// -- Non-Java mode: denormal inputs count as zeros, denormal results become zeros ----
+
+constexpr uint32_t kDenormal = 0x00012345;
+constexpr uint32_t kNegDenormal = 0x807FFFFF;  // the largest negative denormal
+constexpr uint32_t kMinNormal = 0x00800000;    // 2^-126
+constexpr uint32_t kNegZero = 0x80000000;
+constexpr uint32_t kNegInf = 0xFF800000;
+const uint32_t kAllOnes = 0xFFFFFFFF;
+
+const std::vector<VectorCase> kNonJavaCases = {
+    {"add: denormal inputs are zeros of their sign", HIROpcode::VectorAdd, 4, T::V128, 0,
+     {V(W(kDenormal, kNegDenormal, 0x00400000, kMinNormal), 0),
+      V(W(F(1), 0, kMinNormal, 0x80400000), 1)},
+     W(F(1), 0, kMinNormal, kMinNormal)},
+    {"sub: a denormal difference is a zero of its sign", HIROpcode::VectorSub, 4, T::V128, 1,
+     {V(W(0x00C00000, kMinNormal, 0x80800000, F(2)), 0),
+      V(W(kMinNormal, 0x00C00000, 0x80C00000, F(2)), 1)},
+     W(0, kNegZero, 0, 0)},
+    {"mul: a denormal input or product is zero", HIROpcode::Mul, 0, T::V128, 2,
+     {V(W(kMinNormal, kDenormal, 0x80000001, 0x01000000), 0),
+      V(W(F(0.5f), 0x71800000, F(1), F(0.5f)), 1)},
+     W(0, 0, kNegZero, kMinNormal)},
+    // (1 + 2^-23)(1 - 2^-23) 2^-126 rounds up to the smallest normal: tininess is
+    // detected after rounding, as the host's flush-to-zero does (QEMU flushes it).
+    {"mul_add: a result that rounds up to the smallest normal stays",
+     HIROpcode::MulAdd, 0, T::V128, 1,
+     {V(W(0x00800001, 0x80800001, 0x00800000, 0x00800001), 0),
+      V(W(0x3F7FFFFE, 0x3F7FFFFE, 0x3F7FFFFF, 0x3F7FFFFF), 1), V(Splat(0), 2)},
+     W(kMinNormal, 0x80800000, 0, kMinNormal)},
+    {"reciprocal of a denormal is an infinity", HIROpcode::Div, 0, T::V128, 3,
+     {VC(Splat(F(1))), V(W(kDenormal, kNegDenormal, F(4), 0x00000001), 0)},
+     W(F(kInf), kNegInf, F(0.25f), F(kInf))},
+    {"min of a denormal and a positive number is +0", HIROpcode::Min, 0, T::V128, 0,
+     {V(W(kDenormal, kNegDenormal, F(-1), 0x00400000), 0),
+      V(W(F(1), 0, kDenormal, F(2)), 1)},
+     W(0, kNegZero, F(-1), 0)},
+    {"max of denormals and zeros", HIROpcode::Max, 0, T::V128, 1,
+     {V(W(0x80012345, kDenormal, kNegDenormal, F(-1)), 0),
+      V(W(F(-1), kNegZero, F(-2), kNegDenormal), 1)},
+     W(kNegZero, 0, kNegZero, kNegZero)},
+    {"sgt: -0 against a negative denormal is false", HIROpcode::VectorCompareSgt, 4, T::V128, 2,
+     {V(W(kNegZero, 0x00000001, kMinNormal, F(1)), 0),
+      V(W(kNegDenormal, 0, 0x007FFFFF, 0x00000001), 1)},
+     W(0, 0, kAllOnes, kAllOnes)},
+    {"eq: a denormal equals zero", HIROpcode::VectorCompareEq, 4, T::V128, 3,
+     {V(W(0x80400000, 0x00000001, kMinNormal, kDenormal), 0),
+      V(W(0, 0x80000001, 0x00800001, kDenormal), 1)},
+     W(kAllOnes, kAllOnes, 0, kAllOnes)},
+    {"sge: denormals of either sign are equal", HIROpcode::VectorCompareSge, 4, T::V128, 0,
+     {V(W(0x80000001, kNegDenormal, F(-1), 0), 0),
+      V(W(0x00000001, 0, kNegDenormal, kDenormal), 1)},
+     W(kAllOnes, kAllOnes, 0, kAllOnes)},
+    {"round down: a negative denormal gives -0, not -1", HIROpcode::Round, 2, T::V128, 1,
+     {V(W(kNegDenormal, kDenormal, F(1.5f), F(-0.5f)), 0)}, W(kNegZero, 0, F(1), F(-1))},
+    {"round up: a positive denormal gives +0, not 1", HIROpcode::Round, 3, T::V128, 2,
+     {V(W(0x00000001, kNegDenormal, F(0.5f), F(-1.5f)), 2)}, W(0, kNegZero, F(1), F(-1))},
+    {"dot_product_4 drops denormal inputs and products", HIROpcode::DotProduct4, 0, T::F32, 0,
+     {V(W(0x20000000, kDenormal, F(1), 0), 0), V(W(0x1F000000, 0x7E800000, F(1), 0), 1)},
+     testing::Bits(F(1))},
+    {"dot_product_3 of denormals is zero", HIROpcode::DotProduct3, 0, T::F32, 1,
+     {V(W(kDenormal, 0x00000001, 0x807FFFFF, F(5)), 0), V(Splat(F(1)), 1)}, testing::Bits(0)},
+    {"rsqrt of a denormal is the infinity of its sign", HIROpcode::RSqrt, 0, T::V128, 3,
+     {V(W(kDenormal, kNegDenormal, 0x00000001, 0x80000001), 0)},
+     W(F(kInf), kNegInf, F(kInf), kNegInf)},
+    {"sqrt of a negative denormal is -0", HIROpcode::Sqrt, 0, T::V128, 0,
+     {V(W(0x80000001, kDenormal, F(4), kNegDenormal), 1)}, W(kNegZero, 0, F(2), kNegZero)},
+    {"log2 of a denormal is minus infinity", HIROpcode::Log2, 0, T::V128, 1,
+     {V(W(kDenormal, 0x80000001, F(8), F(1)), 0)}, W(kNegInf, kNegInf, F(3), 0)},
+    {"pow2 flushes a denormal result and a denormal input", HIROpcode::Pow2, 0, T::V128, 2,
+     {V(W(F(-130), F(-126), 0x80012345, F(3)), 0)}, W(0, kMinNormal, F(1), F(8))},
+    {"mul_add: a denormal addend, product or result is zero", HIROpcode::MulAdd, 0, T::V128, 3,
+     {V(W(0x0D800000, kDenormal, kMinNormal, F(1)), 0),
+      V(W(0x35800000, 0x71800000, F(0.5f), F(1)), 1),
+      V(W(0x00400000, 0, 0, kNegDenormal), 2)},
+     W(0x03800000, 0, 0, F(1))},
+    {"mul_sub: the same, the denormal subtrahend ignored", HIROpcode::MulSub, 0, T::V128, 0,
+     {V(W(0x0D800000, kDenormal, kMinNormal, F(1)), 0),
+      V(W(0x35800000, 0x71800000, F(0.5f), F(1)), 1),
+      V(W(0x00400000, 0, 0, kNegDenormal), 2)},
+     W(0x03800000, 0, 0, F(1))},
+};
+
+// (1 + 2^-12)^2 = 1 + 2^-11 + 2^-24 lies halfway between two singles; an
+// addend of 2^-60 is lost when the sum is rounded to double first, and
+// decides the single rounding.
+const std::vector<VectorCase> kFusedRoundingCases = {
+    {"mul_add: a halfway product and a tiny addend round once", HIROpcode::MulAdd, 0, T::V128,
+     0,
+     {V(Splat(0x3F800800), 0), V(Splat(0x3F800800), 1),
+      V(W(0x21800000, 0xA1800000, 0, F(-1)), 2)},
+     W(0x3F801001, 0x3F801000, 0x3F801000, 0x3A000400)},
+    {"mul_sub: the same with the addend's sign turned", HIROpcode::MulSub, 0, T::V128, 1,
+     {V(Splat(0x3F800800), 0), V(Splat(0x3F800800), 1),
+      V(W(0xA1800000, 0x21800000, 0x80000000, F(1)), 2)},
+     W(0x3F801001, 0x3F801000, 0x3F801000, 0x3A000400)},
+    {"mul_add: halfway past the largest single rounds to infinity", HIROpcode::MulAdd, 0, T::V128, 2,
+     {V(W(0x7F7FFFFF, 0x7F7FFFFF, 0xFF7FFFFF, F(1)), 0),
+      V(W(F(1), F(1), F(1), F(1)), 1),
+      V(W(0x73000000, 0x72800000, 0xF3000000, kDenormal), 2)},
+     W(F(kInf), 0x7F7FFFFF, F(-kInf), F(1))},
+    // The guest's order: vA, the addend vB, then the factor vC.
+    {"mul_add: a NaN addend comes before a NaN factor, signalling or not", HIROpcode::MulAdd, 0,
+     T::V128, 3,
+     {V(W(F(1), F(1), 0x7FC0000A, 0), 0), V(W(0x7FC0000C, 0x7F80000C, 0x7FC0000C, 0), 1),
+      V(Splat(0x7FC0000B), 2)},
+     W(0x7FC0000B, 0x7FC0000B, 0x7FC0000A, 0x7FC0000B)},
+    {"mul_sub: the same, the NaN's sign kept", HIROpcode::MulSub, 0, T::V128, 0,
+     {V(W(F(1), F(1), 0x7FC0000A, 0), 0), V(W(0x7FC0000C, 0x7F80000C, 0x7FC0000C, 0), 1),
+      V(W(0xFFC0000B, 0x7F80000B, 0xFFC0000B, 0xFFC0000B), 2)},
+     W(0xFFC0000B, 0x7FC0000B, 0x7FC0000A, 0xFFC0000B)},
+};
+
 class VectorSequenceTest : public HaswellSettingTest {};
 
 TEST_P(VectorSequenceTest, ElementMoves) { RunCases(GetParam(), kElementCases); }
@@ -424,6 +537,10 @@ TEST_P(VectorSequenceTest, SwizzleMovesWholeWords) {
 TEST_P(VectorSequenceTest, ComparesAddsAndSubtracts) { RunCases(GetParam(), kCompareCases); }
 TEST_P(VectorSequenceTest, LaneArithmetic) { RunCases(GetParam(), kArithCases); }
 TEST_P(VectorSequenceTest, LogicShiftsAndSelect) { RunCases(GetParam(), kLogicCases); }
+TEST_P(VectorSequenceTest, FloatLanesInNonJavaMode) { RunCases(GetParam(), kNonJavaCases); }
+TEST_P(VectorSequenceTest, FusedFormsRoundOnceAndTakeTheGuestsNaN) {
+  RunCases(GetParam(), kFusedRoundingCases);
+}
 
 // The estimate is within the architecture's bound of 1/4096 of 1/sqrt(x);
 // zero, infinity and NaN keep their exact answers.

@@ -1,5 +1,6 @@
 #include "calvora/cpu/backend/x64/x64_thunk_emitter.h"
 
+#include "calvora/cpu/backend/x64/x64_float_mode.h"
 #include "calvora/cpu/backend/x64/x64_host_callbacks.h"
 #include "calvora/cpu/backend/x64/x64_unwind_data.h"
 
@@ -8,11 +9,15 @@ namespace cvr::cpu::backend::x64 {
 namespace {
 
 // Frame of every thunk: home area, then the saved registers from 48; the
-// entry thunk keeps xmm6-xmm15 above them. Both sizes are 8 mod 16, so rsp
-// is 16-byte aligned at the thunk's own call.
+// entry thunk keeps two MXCSR words at 32 and xmm6-xmm15 above the saved
+// registers. Both sizes are 8 mod 16, so rsp is 16-byte aligned at the
+// thunk's own call.
 constexpr uint32_t kThunkStackSize = 120;
 constexpr uint32_t kEnterStackSize = kThunkStackSize + 10 * 16;
 constexpr uint32_t kXmmSaveOffset = kThunkStackSize;
+// Above the home area: the host's MXCSR, then the one generated code
+// starts with.
+constexpr uint32_t kMxcsrSaveOffset = 32;
 
 }  // namespace
 
@@ -55,10 +60,16 @@ void* X64ThunkEmitter::EmitEnterGuestThunk() {
     vmovups(ptr[rsp + offset], Xbyak::Xmm(6 + i));
     frame.SaveXmm(static_cast<uint32_t>(getSize()), 6 + i, offset);
   }
+  // Generated code starts in its IEEE mode whatever the host's is, and the
+  // host gets its own back.
+  vstmxcsr(dword[rsp + kMxcsrSaveOffset]);
+  mov(dword[rsp + kMxcsrSaveOffset + 4], kMxcsrIeee);
+  vldmxcsr(dword[rsp + kMxcsrSaveOffset + 4]);
   mov(rax, rcx);
   mov(rcx, rdx);
   mov(rdx, r8);
   call(rax);
+  vldmxcsr(dword[rsp + kMxcsrSaveOffset]);
   for (int i = 0; i < 10; ++i) vmovups(Xbyak::Xmm(6 + i), ptr[rsp + kXmmSaveOffset + 16 * i]);
   RestoreNonvolatiles();
   add(rsp, kEnterStackSize);

@@ -62,6 +62,38 @@ void FoldToBool(HIRInstruction* instr, bool value) {
   FoldTo(instr, result);
 }
 
+// The destination becomes the chosen operand: its constant, or an assign.
+void FoldToOperand(HIRInstruction* instr, HIRValue* chosen) {
+  if (chosen->IsConstant()) {
+    FoldTo(instr, ScratchCopy(chosen));
+  } else {
+    util::BecomeUnaryOn(instr, Op(HIROpcode::Assign), 0, chosen);
+  }
+}
+
+// A scalar condition picks a whole operand. A V128 condition is a bit mask
+// that takes c's bits where it is set and b's where it is clear: a mask
+// with no bit or every bit set picks one operand, any other mask folds
+// only when both operands are constants.
+void FoldSelect(HIRInstruction* instr, HIRValue* cond, HIRValue* b, HIRValue* c) {
+  if (cond->type != HIRTypeCode::V128) {
+    FoldToOperand(instr, cond->IsConstantTrue() ? b : c);
+  } else if (cond->IsConstantZero()) {
+    FoldToOperand(instr, b);
+  } else if (cond->IsConstantAllBitsOne()) {
+    FoldToOperand(instr, c);
+  } else if (b->IsConstant() && c->IsConstant() && b->type == HIRTypeCode::V128 &&
+             c->type == HIRTypeCode::V128) {
+    HIRValue result = ScratchCopy(b);
+    for (int k = 0; k < 2; ++k) {
+      const uint64_t mask = cond->constant.v128.u64[k];
+      result.constant.v128.u64[k] =
+          (b->constant.v128.u64[k] & ~mask) | (c->constant.v128.u64[k] & mask);
+    }
+    FoldTo(instr, result);
+  }
+}
+
 bool IsIntegerOrFloat(HIRTypeCode type) { return IsIntegerType(type) || IsFloatType(type); }
 
 // Integer divisions the host would fault on: by zero, and (signed) the most
@@ -180,6 +212,9 @@ void Folder::VisitControl(HIRInstruction* instr, HIROpcode op) {
 void Folder::VisitCallIndirect(HIRInstruction* instr) {
   HIRValue* target = instr->src1.value;
   if (!cpu_ || !IsConstant(target)) return;
+  // A return check compares the target with the return address the function
+  // was entered with, known only when it runs: a direct call would skip it.
+  if (instr->flags & kHIRCallReturnCheck) return;
   Function* function = cpu_->RegisterInOwningModule(static_cast<uint32_t>(target->constant.u64));
   if (!function) return;
   instr->Replace(Op(HIROpcode::Call), instr->flags);
@@ -290,21 +325,16 @@ bool Folder::VisitArithmetic(HIRInstruction* instr, HIROpcode op) {
   const bool both = a_const && IsConstant(b) && a->type == b->type;
 
   switch (op) {
-    case HIROpcode::Select: {
-      if (!a_const || !b || !c) return true;
-      HIRValue* chosen = a->IsConstantTrue() ? b : c;
-      if (chosen->IsConstant()) {
-        FoldTo(instr, ScratchCopy(chosen));
-      } else {
-        util::BecomeUnaryOn(instr, Op(HIROpcode::Assign), 0, chosen);
-      }
+    case HIROpcode::Select:
+      if (a_const && b && c) FoldSelect(instr, a, b, c);
       return true;
-    }
+    // As the builder folds them: every bit counts, so -0.0 and any non-zero
+    // V128 are true.
     case HIROpcode::IsTrue:
-      if (a_const) FoldToBool(instr, a->IsConstantTrue());
+      if (a_const) FoldToBool(instr, a->IsConstantAnyBitSet());
       return true;
     case HIROpcode::IsFalse:
-      if (a_const) FoldToBool(instr, a->IsConstantFalse());
+      if (a_const) FoldToBool(instr, !a->IsConstantAnyBitSet());
       return true;
     case HIROpcode::CompareEq:
     case HIROpcode::CompareNe:

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "calvora/cpu/compiler/passes/constant_propagation_pass.h"
+#include "calvora/cpu/compiler/passes/context_promotion_pass.h"
 #include "calvora/cpu/compiler/passes/pass_test_util.h"
+#include "calvora/cpu/compiler/passes/simplification_pass.h"
+#include "calvora/cpu/hir/block.h"
 
 namespace cvr::cpu::compiler::passes {
 namespace {
@@ -246,6 +249,123 @@ INSTANTIATE_TEST_SUITE_P(
                  "  store_context +64, 80\n"
                  "  store_context +72, FFFFFFFFFFFFFF80\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// -- The pass folds as the builder does -------------------------------------------
+
+constexpr size_t kHiddenSlot = 0x220;  // v0
+constexpr size_t kResultSlot = 0x230;  // v1
+
+// A constant the builder does not see: stored to the context and loaded
+// back, so that only context promotion hands it to the folding pass.
+HIRValue* Hidden(HIRBuilder& b, HIRValue* constant) {
+  b.StoreContext(kHiddenSlot, constant);
+  return b.LoadContext(kHiddenSlot, constant->type);
+}
+
+HIRValue* Constant(HIRBuilder& b, HIRTypeCode type, uint64_t low, uint64_t high = 0) {
+  HIRValue* v = b.LoadZero(type);
+  v->constant.v128.u64[0] = low;
+  v->constant.v128.u64[1] = high;
+  return v;
+}
+
+// Builds the function, runs the passes of the pipeline up to constant
+// propagation, and answers the value last stored to kResultSlot.
+const HIRValue* FoldedResult(HIRBuilder& b, const std::function<HIRValue*(HIRBuilder&)>& build) {
+  b.StoreContext(kResultSlot, build(b));
+  PassRunner runner(nullptr);
+  runner.AddPass(std::make_unique<ContextPromotionPass>());
+  runner.AddPass(std::make_unique<SimplificationPass>());
+  runner.AddPass(std::make_unique<ConstantPropagationPass>());
+  runner.Compile(&b);
+  const HIRValue* stored = nullptr;
+  for (HIRBlock* block = b.first_block(); block; block = block->next) {
+    for (HIRInstruction* instr = block->instr_head; instr; instr = instr->next) {
+      if (instr->opcode->number == static_cast<uint32_t>(HIROpcode::StoreContext) &&
+          instr->src1.offset == kResultSlot) {
+        stored = instr->src2.value;
+      }
+    }
+  }
+  return stored;
+}
+
+struct TruthCase {
+  const char* what;
+  HIRTypeCode type;
+  uint64_t low, high;
+  bool truth;  // what the generated code's test answers
+};
+
+// Every bit counts: -0.0, a NaN and a V128 with one bit set are true.
+const TruthCase kTruthCases[] = {
+    {"I8 zero", HIRTypeCode::I8, 0, 0, false},
+    {"I8 top bit", HIRTypeCode::I8, 0x80, 0, true},
+    {"I16 top bit", HIRTypeCode::I16, 0x8000, 0, true},
+    {"I32 top bit", HIRTypeCode::I32, 0x80000000u, 0, true},
+    {"I64 high word", HIRTypeCode::I64, 1ull << 32, 0, true},
+    {"I64 zero", HIRTypeCode::I64, 0, 0, false},
+    {"F32 +0.0", HIRTypeCode::F32, 0, 0, false},
+    {"F32 -0.0", HIRTypeCode::F32, 0x80000000u, 0, true},
+    {"F64 -0.0", HIRTypeCode::F64, 0x8000000000000000ull, 0, true},
+    {"F64 NaN", HIRTypeCode::F64, 0x7FF8000000000000ull, 0, true},
+    {"V128 zero", HIRTypeCode::V128, 0, 0, false},
+    {"V128 top bit", HIRTypeCode::V128, 0, 1ull << 63, true},
+    {"V128 low bit", HIRTypeCode::V128, 1, 0, true},
+};
+
+TEST(ConstantPropagationAgreementTest, TruthTestsFoldAsTheBuilderFoldsThem) {
+  for (const TruthCase& c : kTruthCases) {
+    for (bool is_true : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (is_true ? " is_true" : " is_false"));
+      auto test = [&](HIRBuilder& b, HIRValue* v) {
+        return is_true ? b.IsTrue(v) : b.IsFalse(v);
+      };
+      const uint8_t expected = c.truth == is_true ? 1 : 0;
+      HIRBuilder direct;
+      const HIRValue* by_builder = test(direct, Constant(direct, c.type, c.low, c.high));
+      ASSERT_TRUE(by_builder->IsConstant());
+      EXPECT_EQ(by_builder->constant.u8, expected);
+      HIRBuilder late;
+      const HIRValue* by_pass = FoldedResult(late, [&](HIRBuilder& b) {
+        return test(b, Hidden(b, Constant(b, c.type, c.low, c.high)));
+      });
+      ASSERT_TRUE(by_pass && by_pass->IsConstant());
+      EXPECT_EQ(by_pass->type, HIRTypeCode::I8);
+      EXPECT_EQ(by_pass->constant.u8, expected);
+    }
+  }
+}
+
+// A vector select takes its second operand's bits where the mask is set and
+// its first operand's where it is clear, also when the mask only becomes a
+// constant in the pass.
+TEST(ConstantPropagationAgreementTest, VectorSelectFoldsByTheMasksBits) {
+  constexpr uint64_t kA = 0x1111111122222222ull, kB = 0x3333333344444444ull;
+  const struct {
+    const char* what;
+    uint64_t mask;
+    uint64_t expected;
+  } cases[] = {
+      {"no bit set", 0, kA},
+      {"every bit set", ~0ull, kB},
+      {"mixed", 0xFFFF0000FFFF0000ull,
+       (kA & 0x0000FFFF0000FFFFull) | (kB & 0xFFFF0000FFFF0000ull)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HIRBuilder b;
+    const HIRValue* result = FoldedResult(b, [&](HIRBuilder& f) {
+      return f.Select(Hidden(f, Constant(f, HIRTypeCode::V128, c.mask, c.mask)),
+                      Constant(f, HIRTypeCode::V128, kA, kA),
+                      Constant(f, HIRTypeCode::V128, kB, kB));
+    });
+    ASSERT_TRUE(result && result->IsConstant());
+    EXPECT_EQ(result->type, HIRTypeCode::V128);
+    EXPECT_EQ(result->constant.v128.u64[0], c.expected);
+    EXPECT_EQ(result->constant.v128.u64[1], c.expected);
+  }
+}
 
 }  // namespace
 }  // namespace cvr::cpu::compiler::passes

@@ -1,6 +1,8 @@
 # Load-and-reserve / store-conditional pairs: the successful path, read
-# back through CR0 (EQ set on success) and memory, and the usual retry
-# loops built on them.
+# back through CR0 (EQ set on success) and memory, the usual retry loops
+# built on them, and the store-conditionals that fail: to another address,
+# of another width, after the reserved word changed, or after an earlier
+# store-conditional ended the reservation.
     .machine ppc64
     .text
 
@@ -144,3 +146,93 @@ test_store_conditional_clears_stale_so:
     #_ REGISTER_OUT r3 0x2FFFFFFF
     #_ REGISTER_OUT r6 0x2FFFFFFF
     #_ MEMORY_OUT 10001060 00 00 00 00 FF FF FF FF
+
+test_stwcx_to_another_address_fails:
+    #_ MEMORY_IN 10001000 00 00 00 01 00 00 00 02
+    #_ REGISTER_IN r4 0x10001000
+    #_ REGISTER_IN r5 0x10001004
+    #_ REGISTER_IN r6 0x77
+    lwarx r3, 0, r4
+    stwcx. r6, 0, r5            # not the reserved word: no store
+    mfcr r7
+    stwcx. r6, 0, r4            # the reservation ended with the first
+    mfcr r8
+    blr
+    #_ REGISTER_OUT r3 1
+    #_ REGISTER_OUT r7 0
+    #_ REGISTER_OUT r8 0
+    #_ MEMORY_OUT 10001000 00 00 00 01 00 00 00 02
+
+test_stdcx_after_lwarx_fails:
+    #_ MEMORY_IN 10001008 00 00 00 05 00 00 00 06
+    #_ REGISTER_IN r4 0x10001008
+    #_ REGISTER_IN r6 -1
+    lwarx r3, 0, r4
+    stdcx. r6, 0, r4            # a word was reserved, not a doubleword
+    mfcr r7
+    blr
+    #_ REGISTER_OUT r3 5
+    #_ REGISTER_OUT r7 0
+    #_ MEMORY_OUT 10001008 00 00 00 05 00 00 00 06
+
+test_stwcx_after_the_word_changed_fails:
+    #_ MEMORY_IN 10001010 00 00 00 0A
+    #_ REGISTER_IN r4 0x10001010
+    #_ REGISTER_IN r5 0x0B
+    #_ REGISTER_IN r6 0x0C
+    lwarx r3, 0, r4
+    stw r5, 0(r4)               # memory no longer holds the reserved value
+    stwcx. r6, 0, r4
+    mfcr r7
+    blr
+    #_ REGISTER_OUT r3 0x0A
+    #_ REGISTER_OUT r7 0
+    #_ MEMORY_OUT 10001010 00 00 00 0B
+
+test_ldarx_stdcx_fails_after_change:
+    #_ MEMORY_IN 10001018 11 11 11 11 22 22 22 22
+    #_ REGISTER_IN r4 0x10001018
+    #_ REGISTER_IN r5 0x3333333344444444
+    #_ REGISTER_IN r6 0x5555555566666666
+    ldarx r3, 0, r4
+    stw r5, 4(r4)               # the low word of the doubleword changes
+    stdcx. r6, 0, r4
+    mfcr r7
+    ld r8, 0(r4)
+    blr
+    #_ REGISTER_OUT r3 0x1111111122222222
+    #_ REGISTER_OUT r7 0
+    #_ REGISTER_OUT r8 0x1111111144444444
+
+test_reservation_outlives_a_call:
+    #_ MEMORY_IN 10001020 00 00 00 30
+    #_ REGISTER_IN r4 0x10001020
+    mflr r10
+    lwarx r3, 0, r4
+    bl atomic_add_ten           # another function runs in between
+    stwcx. r5, 0, r4
+    mfcr r7
+    mtlr r10
+    blr
+    #_ REGISTER_OUT r3 0x30
+    #_ REGISTER_OUT r5 0x3A
+    #_ REGISTER_OUT r7 0x20000000
+    #_ MEMORY_OUT 10001020 00 00 00 3A
+
+atomic_add_ten:
+    addi r5, r3, 10
+    blr
+
+# A misaligned reservation, which the architecture leaves undefined (an
+# alignment interrupt): here the pair works, without being atomic.
+test_misaligned_pair_is_not_refused:
+    #_ MEMORY_IN 10001031 00 00 01 00
+    #_ REGISTER_IN r4 0x10001031
+1:
+    lwarx r3, 0, r4
+    addi r5, r3, 1
+    stwcx. r5, 0, r4
+    bne- 1b
+    blr
+    #_ REGISTER_OUT r3 0x100
+    #_ MEMORY_OUT 10001031 00 00 01 01

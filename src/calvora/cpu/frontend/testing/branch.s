@@ -308,6 +308,97 @@ test_blrl_ignores_low_target_bits:
     blr
     #_ REGISTER_OUT r3 7
 
+# In 32-bit mode only the low 32 bits of LR and CTR are the target. The
+# high bits are set after the address is formed, and a branch to the next
+# block makes the target a register value, not a constant.
+test_bctrl_ignores_high_target_bits:
+    mflr r0
+    bcl 20, 31, 1f
+1:
+    mflr r5
+    addi r5, r5, branch_add_seven - 1b
+    li r6, -1
+    rldimi r5, r6, 32, 0        # high word all ones
+    cmpwi r5, 0
+    bne 2f
+2:
+    mtctr r5
+    li r3, 1
+    bctrl
+    mtlr r0
+    blr
+    #_ REGISTER_OUT r3 8
+
+test_bnectr_ignores_high_target_bits:
+    mflr r10
+    bcl 20, 31, 1f
+1:
+    mflr r5
+    addi r5, r5, 3f - 1b
+    li r6, -1
+    rldimi r5, r6, 32, 0
+    cmpwi r5, 0
+    bne 2f
+2:
+    mtctr r5
+    li r3, 1
+    cmpwi r3, 0
+    bnectr                      # taken: r3 is not 0
+    li r3, 5
+    blr
+3:
+    li r3, 9
+    mtlr r10
+    blr
+    #_ REGISTER_OUT r3 9
+
+test_blr_ignores_high_target_bits:
+    mflr r10
+    bcl 20, 31, 1f
+1:
+    mflr r5
+    addi r5, r5, 3f - 1b
+    li r6, -1
+    rldimi r5, r6, 32, 0
+    cmpwi r5, 0
+    bne 2f
+2:
+    mtlr r5
+    li r3, 5
+    blr                         # to 3f, not to an address above 4 GiB
+3:
+    li r3, 9
+    mtlr r10
+    blr
+    #_ REGISTER_OUT r3 9
+
+test_return_check_ignores_high_bits:
+    mflr r4
+    li r6, -1
+    rldimi r4, r6, 32, 0        # the entry return address with its high word set
+    cmpwi r4, 0
+    bne 1f
+1:
+    mtlr r4
+    li r3, 3
+    blr                         # returns to the caller
+    li r3, 4
+    blr
+    #_ REGISTER_OUT r3 3
+
+# The callee forms its caller's return address as a constant (bcl, mflr,
+# addi in one block) and returns through it: still a return, not a call of
+# the code behind the bl.
+test_return_to_constant_address:
+    mflr r10
+    bl branch_return_through_constant
+branch_constant_return:
+    li r4, 7
+    mtlr r10
+    blr
+    #_ REGISTER_OUT r3 3
+    #_ REGISTER_OUT r4 7
+
 test_conditional_return:
     #_ REGISTER_IN r4 0
     li r3, 1
@@ -364,6 +455,15 @@ branch_return_lr:
 
 branch_add_seven:
     addi r3, r3, 7
+    blr
+
+branch_return_through_constant:
+    bcl 20, 31, 1f
+1:
+    mflr r5
+    addi r5, r5, branch_constant_return - 1b
+    mtlr r5
+    li r3, 3
     blr
 
 # r3 = r3!, recursively; uses a stack frame per level.

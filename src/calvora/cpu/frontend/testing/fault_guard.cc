@@ -1,5 +1,6 @@
 #include "calvora/cpu/frontend/testing/fault_guard.h"
 
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -189,7 +190,25 @@ GuardedFault FaultGuard::Disarm() {
     itimerspec off = {};
     timer_settime(timer_, 0, &off, nullptr);
   }
+  UnfenceStoppableCode();
   return time_expired_ ? GuardedFault::kTimeout : GuardedFault::kNone;
+}
+
+void FaultGuard::FenceStoppableCode(int code) {
+  const uintptr_t begin = stoppable_begin_;
+  const uintptr_t end = stoppable_end_;
+  if (begin >= end || fenced_stop_.exchange(code) != 0) return;
+  if (mprotect(reinterpret_cast<void*>(begin), end - begin, PROT_READ | PROT_WRITE) != 0) {
+    // Looking again on the timer is all that is left.
+    UnfenceStoppableCode();
+  }
+}
+
+void FaultGuard::UnfenceStoppableCode() {
+  if (fenced_stop_.exchange(0) == 0) return;
+  const uintptr_t begin = stoppable_begin_;
+  mprotect(reinterpret_cast<void*>(begin), stoppable_end_ - begin,
+           PROT_READ | PROT_WRITE | PROT_EXEC);
 }
 
 void FaultGuard::RecordContext(void* ucontext) {
@@ -211,11 +230,23 @@ void FaultGuard::OnSignal(int sig, siginfo_t* info, void* ucontext) {
     ChainSignal(g_previous[SignalIndex(sig)], sig, info, ucontext);
     return;
   }
-  bool access = sig == SIGSEGV || sig == SIGBUS;
-  g_guard->last_fault_address_ = access ? reinterpret_cast<uintptr_t>(info->si_addr) : 0;
-  g_guard->RecordContext(ucontext);
+  FaultGuard* guard = g_guard;
+  const uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
+  int code = sig;
+  if (sig == SIGSEGV && guard->fenced_stop_ != 0 && guard->InStoppableCode(address) &&
+      guard->InStoppableCode(InstructionOf(ucontext))) {
+    // Back from host code into the fenced stoppable code: the stop that
+    // waited for it.
+    code = guard->fenced_stop_;
+    guard->UnfenceStoppableCode();
+    guard->last_fault_address_ = 0;
+  } else {
+    bool access = sig == SIGSEGV || sig == SIGBUS;
+    guard->last_fault_address_ = access ? address : 0;
+  }
+  guard->RecordContext(ucontext);
   t_env = nullptr;
-  siglongjmp(*env, sig);
+  siglongjmp(*env, code);
 }
 
 void FaultGuard::OnTimer(int sig, siginfo_t* info, void* ucontext) {
@@ -240,12 +271,18 @@ void FaultGuard::OnTimer(int sig, siginfo_t* info, void* ucontext) {
     return;
   }
   uintptr_t at = InstructionOf(ucontext);
-  if (at - guard->stoppable_begin_ < guard->stoppable_end_ - guard->stoppable_begin_) {
+  if (guard->InStoppableCode(at)) {
+    guard->UnfenceStoppableCode();
     guard->last_fault_address_ = 0;
     guard->RecordContext(ucontext);
     t_env = nullptr;
     siglongjmp(*env, code);
   }
+  // Stopped where it next enters stoppable code. Sampling alone would not
+  // do: a case that keeps calling host code that blocks (a builtin that
+  // logs) takes the timer's signal on the way out of the system call,
+  // always in host code.
+  guard->FenceStoppableCode(code);
   if (code == kJumpTimeout && now - deadline >= guard->grace_ns_) {
     FatalExit("    TEST FAILED (TIMEOUT): the case is stuck in host code at %.16llX, which "
               "cannot be stopped soundly; the run ends here",

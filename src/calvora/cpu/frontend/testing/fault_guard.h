@@ -40,11 +40,14 @@ const char* GuardedFaultName(GuardedFault fault);
 // stoppable code, the generated code named by set_stoppable_code: that code
 // holds no host lock and no half-made host object, so jumping out of it
 // leaves nothing inconsistent behind. Host code (translation, builtins,
-// helpers) is left to run on: a timer on the guard's thread retries every
-// few milliseconds until the case is back in stoppable code or returns. A
-// case that returns after its limit still ends as kTimeout. One stuck in
-// host code for the grace period after its limit cannot be stopped soundly,
-// and ends the process with a fatal error instead of hanging it.
+// helpers) is left to run on, with the stoppable code made not executable
+// meanwhile: the moment the case goes back into it (a helper returning, the
+// first call of the case's function), the fetch faults and the case is
+// stopped there. (A timer on the guard's thread also looks again every few
+// milliseconds.) A case that returns after its limit still ends as
+// kTimeout. One stuck in host code for the grace period after its limit
+// cannot be stopped soundly, and ends the process with a fatal error
+// instead of hanging it.
 //
 // Only one guard may exist at a time. Run is meant for the thread that made
 // the guard; a fault outside Run (or on another thread) goes to whatever
@@ -81,7 +84,9 @@ class FaultGuard {
   // A case runs for at most `limit` of wall time (zero: no limit); one in
   // host code is given `grace` more to reach stoppable code.
   void set_time_limit(std::chrono::nanoseconds limit, std::chrono::nanoseconds grace);
-  // Host addresses [begin, end) where a case may be stopped from outside.
+  // Host addresses [begin, end) where a case may be stopped from outside:
+  // whole pages mapped read, write and execute, as the code cache is. No
+  // other thread may run them while a case of the guard runs.
   void set_stoppable_code(uintptr_t begin, uintptr_t end);
 
   // Whether the running case has passed its time limit.
@@ -103,6 +108,13 @@ class FaultGuard {
   void Arm(sigjmp_buf* env);
   GuardedFault Disarm();
   void StartTimer(int64_t nanoseconds);
+  // Takes execute access from the stoppable code until the case comes back
+  // into it (a stop waits, jump code `code`), and gives it back.
+  void FenceStoppableCode(int code);
+  void UnfenceStoppableCode();
+  bool InStoppableCode(uintptr_t address) const {
+    return address - stoppable_begin_ < stoppable_end_ - stoppable_begin_;
+  }
   void RecordContext(void* ucontext);
   static void OnSignal(int sig, siginfo_t* info, void* ucontext);
   static void OnTimer(int sig, siginfo_t* info, void* ucontext);
@@ -123,6 +135,9 @@ class FaultGuard {
   std::atomic<bool> interrupt_requested_{false};
   std::atomic<uintptr_t> stoppable_begin_{0};
   std::atomic<uintptr_t> stoppable_end_{0};
+  // The jump code of the stop that waits for the case to come back into
+  // the fenced stoppable code; 0 while the code is executable.
+  std::atomic<int> fenced_stop_{0};
 };
 
 }  // namespace cvr::cpu::test

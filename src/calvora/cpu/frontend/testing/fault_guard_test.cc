@@ -7,6 +7,7 @@
 
 #include <cfenv>
 #include <chrono>
+#include <cstring>
 
 #include "calvora/cpu/frontend/testing/host_faults_for_tests.h"
 #include "calvora/memory/fault_dispatcher.h"
@@ -113,15 +114,27 @@ TEST(FaultGuardTest, FloatingPointEnvironmentIsPutBackAfterAFault) {
 }
 
 // A page of stoppable code that spins for ever ("jmp ."), standing in for
-// generated code.
+// generated code; given a host function, it calls that on every turn.
 class SpinningCode {
  public:
-  SpinningCode() {
+  explicit SpinningCode(void (*each_turn)() = nullptr) {
     page_ = mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (page_ == MAP_FAILED) return;
-    static_cast<uint8_t*>(page_)[0] = 0xEB;
-    static_cast<uint8_t*>(page_)[1] = 0xFE;
-    mprotect(page_, kSize, PROT_READ | PROT_EXEC);
+    auto* code = static_cast<uint8_t*>(page_);
+    if (each_turn) {
+      // sub rsp, 8 (the call's stack alignment); then mov rax, each_turn;
+      // call rax; jmp back to the mov.
+      const uint8_t head[] = {0x48, 0x83, 0xEC, 0x08, 0x48, 0xB8};
+      const uint8_t tail[] = {0xFF, 0xD0, 0xEB, 0xF2};
+      std::memcpy(code, head, sizeof(head));
+      std::memcpy(code + sizeof(head), &each_turn, sizeof(each_turn));
+      std::memcpy(code + sizeof(head) + sizeof(each_turn), tail, sizeof(tail));
+    } else {
+      code[0] = 0xEB;
+      code[1] = 0xFE;
+    }
+    // As the code cache is mapped.
+    mprotect(page_, kSize, PROT_READ | PROT_WRITE | PROT_EXEC);
   }
   ~SpinningCode() {
     if (page_ != MAP_FAILED) munmap(page_, kSize);
@@ -184,10 +197,29 @@ TEST(FaultGuardTest, CaseInHostCodeAtItsLimitIsStoppedOnlyInStoppableCode) {
   EXPECT_TRUE(host_code_finished);
 }
 
+void SleepBriefly() { usleep(1000); }
+
+// A case that keeps calling host code that blocks is stopped as it comes
+// back into stoppable code, although the timer's signal comes as each
+// system call ends, in host code; the code runs again in the next case.
+TEST(FaultGuardTest, CaseThatKeepsCallingBlockingHostCodeIsStoppedOnItsWayBack) {
+  SpinningCode code(&SleepBriefly);
+  ASSERT_TRUE(code.ok());
+  FaultGuard guard;
+  guard.set_time_limit(milliseconds(20), milliseconds(60000));
+  guard.set_stoppable_code(code.begin(), code.end());
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    EXPECT_EQ(guard.Run([&] { code.Spin(); }), GuardedFault::kTimeout);
+    EXPECT_GE(guard.last_instruction_address(), code.begin());
+    EXPECT_LT(guard.last_instruction_address(), code.end());
+  }
+}
+
 // Host code that cannot be left soundly ends the process rather than hang it.
 TEST(FaultGuardDeathTest, CaseStuckInHostCodePastTheGraceEndsTheProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH(
+  EXPECT_EXIT(
       {
         FaultGuard guard;
         guard.set_time_limit(milliseconds(10), milliseconds(10));
@@ -196,7 +228,7 @@ TEST(FaultGuardDeathTest, CaseStuckInHostCodePastTheGraceEndsTheProcess) {
           }
         });
       },
-      "TEST FAILED \\(TIMEOUT\\): the case is stuck in host code");
+      ::testing::ExitedWithCode(1), "TEST FAILED \\(TIMEOUT\\): the case is stuck in host code");
 }
 
 // SIGINT stops a case in stoppable code at once; one in host code runs on
@@ -216,6 +248,23 @@ TEST(FaultGuardDeathTest, InterruptStopsACaseInStoppableCode) {
                       in_code == GuardedFault::kInterrupted && guard.interrupt_requested()
                   ? 0
                   : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// SIGINT stops a case that keeps calling blocking host code too.
+TEST(FaultGuardDeathTest, InterruptStopsACaseThatKeepsCallingBlockingHostCode) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        SpinningCode code(&SleepBriefly);
+        FaultGuard guard;
+        guard.set_stoppable_code(code.begin(), code.end());
+        GuardedFault fault = guard.Run([&] {
+          raise(SIGINT);
+          code.Spin();
+        });
+        _exit(fault == GuardedFault::kInterrupted ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }

@@ -67,3 +67,42 @@ test_bdnz_high_ctr_bits:
     blr
     #_ REGISTER_OUT r3 1
     #_ REGISTER_OUT r5 0x0000000100000000
+
+test_update_forms_write_32_bit_address:
+    #_ REGISTER_IN r4 0xFFFFFFFF10001000
+    #_ REGISTER_IN r5 0x0000000100001000
+    #_ REGISTER_IN r6 0x10000010
+    #_ MEMORY_IN 10001004 12 34 56 78
+    lwzu r3, 4(r4)              # EA 0x10001004: rA gets it without the high word
+    stwu r3, 4(r4)
+    lwzux r7, r5, r6            # 0x100001000 + 0x10000010: EA 0x10001010
+    stdu r3, 8(r4)              # EA 0x10001010
+    blr
+    #_ REGISTER_OUT r3 0x12345678
+    #_ REGISTER_OUT r4 0x0000000010001010
+    #_ REGISTER_OUT r5 0x0000000010001010
+    #_ REGISTER_OUT r7 0
+    #_ MEMORY_OUT 10001008 12 34 56 78 00 00 00 00 00 00 00 00 12 34 56 78
+
+test_addresses_ignore_high_register_bits:
+    #_ REGISTER_IN r4 0xFFFFFFFF10001000
+    #_ REGISTER_IN r5 0x0000000800000020
+    #_ REGISTER_IN r6 0x0102030405060708
+    #_ MEMORY_IN 10001020 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10
+    #_ MEMORY_IN 10001040 FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF
+    #_ MEMORY_IN 10001050 FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF
+    lwz r3, 0x20(r4)
+    ldx r7, r4, r5
+    lvx v1, r4, r5
+    addi r8, r5, 0x20
+    dcbz r4, r8                 # the 32-byte block at 0x10001040
+    addi r8, r5, 0x30
+    stvx v1, r4, r8             # 0x10001050
+    stw r6, 0x60(r4)
+    blr
+    #_ REGISTER_OUT r3 0x01020304
+    #_ REGISTER_OUT r7 0x0102030405060708
+    #_ REGISTER_OUT v1 [01020304, 05060708, 090A0B0C, 0D0E0F10]
+    #_ MEMORY_OUT 10001040 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00
+    #_ MEMORY_OUT 10001050 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10
+    #_ MEMORY_OUT 10001060 05 06 07 08

@@ -32,8 +32,11 @@ if(CMAKE_SCRIPT_MODE_FILE AND ORACLE_SCRIPT)
   # QEMU rejects the 128-register forms or decodes some of them as other
   # instructions, so its answers for those suites mean nothing; it runs in
   # 64-bit mode, so the 32-bit-mode answers of int_mode32 are not its own;
-  # it cannot run the privileged forms of global_lock.
-  list(FILTER suites EXCLUDE REGEX "/(vmx128|gen_vmx128|int_mode32|global_lock)\\.s$")
+  # it cannot run the privileged forms of global_lock; the compiled suites are
+  # 32-bit code, whose carries its 64-bit mode computes otherwise and whose
+  # image addresses it sign-extends (compiled/generate.py --check runs them
+  # under QEMU's 32-bit emulator instead, below).
+  list(FILTER suites EXCLUDE REGEX "/(vmx128|gen_vmx128|int_mode32|global_lock|compiled_[a-z0-9_]+)\\.s$")
   execute_process(COMMAND ${ORACLE_PYTHON} ${ORACLE_SCRIPT} check ${suites}
     WORKING_DIRECTORY ${SUITE_DIR}
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -328,4 +331,14 @@ if(BUILD_TESTING AND EXISTS "${CALVORA_PPC_ORACLE}" AND CALVORA_QEMU_PPC64
             -DORACLE_PYTHON=${CALVORA_PYTHON3}
             -DSUITE_DIR=${_ppc_suite_dir}
             -P ${CMAKE_CURRENT_LIST_FILE})
+endif()
+
+# The compiled suites under QEMU's 32-bit PowerPC emulator, which runs their
+# code in the mode the model gives it: each case's output must be the bytes
+# the suite expects.
+find_program(CALVORA_QEMU_PPC qemu-ppc)
+if(BUILD_TESTING AND CALVORA_QEMU_PPC AND CALVORA_PYTHON3)
+  file(GLOB _compiled_suites CONFIGURE_DEPENDS ${_ppc_suite_dir}/compiled_*.s)
+  add_test(NAME ppc_compiled_suites_match_qemu
+    COMMAND ${CALVORA_PYTHON3} ${_ppc_suite_dir}/compiled/generate.py --check ${_compiled_suites})
 endif()

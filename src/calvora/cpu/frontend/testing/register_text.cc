@@ -96,10 +96,15 @@ std::string ValuePart(const char* text) {
 }
 
 // strtoull over the whole of text, which may end in `suffix` (may be null).
+// A negative number is its 64-bit two's complement, so it must fit signed
+// 64 bits: strtoull alone would negate any magnitude below 2^64.
 bool ParseWholeUnsigned(const char* text, int base, const char* suffix, uint64_t* value) {
   errno = 0;
   char* end = nullptr;
-  unsigned long long parsed = std::strtoull(text, &end, base);
+  const char* first = text + std::strspn(text, " \t");
+  unsigned long long parsed = *first == '-' ? static_cast<unsigned long long>(
+                                                  std::strtoll(text, &end, base))
+                                            : std::strtoull(text, &end, base);
   if (end == text || errno == ERANGE) return false;
   if (*end != '\0' && (suffix == nullptr || std::strcmp(end, suffix) != 0)) return false;
   *value = parsed;
@@ -142,6 +147,9 @@ bool ParseFloatValue(const char* text, double* value) {
     std::memcpy(value, &bits, sizeof(bits));
     return true;
   }
+  // strtod would also read a hexadecimal float ("0X3FF0...", "-0x1p3"):
+  // no form of this text, and surely meant as bits.
+  if (part.find_first_of("xX") != std::string::npos) return false;
   errno = 0;
   char* end = nullptr;
   double parsed = std::strtod(part.c_str(), &end);

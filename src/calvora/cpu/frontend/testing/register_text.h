@@ -26,11 +26,14 @@ RegisterName ParseRegisterName(const char* name);
 // by a comment: a blank, then '#' and anything after it.
 //
 // General: base 16 when the value holds an 'h' anywhere (it may end in that
-// h), else C prefixes (0x hexadecimal, leading 0 octal, else decimal).
+// h), else C prefixes (0x hexadecimal, leading 0 octal, else decimal); a
+// negative number is taken as its two's complement and must fit signed 64
+// bits.
 bool ParseGeneralValue(const char* text, uint64_t* value);
 // Float: starting "0x" or holding an 'h', the 64 bits of the double in
 // hexadecimal; otherwise a decimal floating-point number (out of the double
-// range it is refused; too small, it is rounded).
+// range it is refused; too small, it is rounded; a hexadecimal float is
+// refused).
 bool ParseFloatValue(const char* text, double* value);
 // Vector: four elements in element order 0 to 3, separated by blanks and
 // commas: "(" four floats ")", or "[" four hexadecimal words "]".

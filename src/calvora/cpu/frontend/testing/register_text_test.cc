@@ -53,6 +53,8 @@ TEST(RegisterValueTest, GeneralTexts) {
       {"10h", 0x10},  // an h anywhere makes it hexadecimal
       {"FFFFh", 0xFFFF},
       {"-1", ~0ull},
+      {"-9223372036854775808", 0x8000000000000000},
+      {"-0x10000", 0xFFFFFFFFFFFF0000},
       {"0x10   # a comment", 0x10},
       {"10\t# the high word", 10},  // the h rule is the value's, not the comment's
   };
@@ -118,6 +120,8 @@ TEST(RegisterValueTest, TextsThatDoNotParseCompletelyAreRefused) {
   } cases[] = {
       {"r3", "0x1FFFFFFFFFFFFFFFFF"},   // more than 64 bits
       {"r3", "18446744073709551616"},
+      {"r3", "-9223372036854775809"},    // a negative number below 64 bits
+      {"r3", "-18446744073709551615"},
       {"r3", "12abc"},                   // trailing characters
       {"r3", "0x10 5"},
       {"r3", "09"},                      // not octal
@@ -129,6 +133,8 @@ TEST(RegisterValueTest, TextsThatDoNotParseCompletelyAreRefused) {
       {"f3", "1.0x"},
       {"f3", "1e400"},                   // beyond the double range
       {"f3", "0x3FF00000000000000"},     // more than 64 bits of pattern
+      {"f3", "0X3FF0000000000000"},      // a hexadecimal float, not bits
+      {"f3", "-0x3FF0000000000000"},
       {"f3", ""},
       {"v3", "[1, 2"},                   // fewer than four elements
       {"v3", "[1, 2, 3]"},

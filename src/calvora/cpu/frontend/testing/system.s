@@ -1,5 +1,6 @@
-# Traps whose condition does not hold (a taken trap ends the program),
-# the time base, and moves to and from LR and CTR by SPR number.
+# Traps whose condition does not hold, and one that holds (a taken trap
+# logs "Trap!" and the guest goes on after it), the time base, and moves to
+# and from LR and CTR by SPR number.
     .machine ppc64
     .text
 
@@ -21,6 +22,14 @@ test_tw_compares_words:
     li r3, 1
     twge r4, r5                 # the words: 5 >= 6 is false
     twllt r5, r4                # 6 <u 5 is false
+    li r3, 2
+    blr
+    #_ REGISTER_OUT r3 2
+
+test_taken_trap_goes_on:
+    #_ REGISTER_IN r4 5
+    li r3, 1
+    tweq r4, r4                 # taken: logged, then the next instruction
     li r3, 2
     blr
     #_ REGISTER_OUT r3 2

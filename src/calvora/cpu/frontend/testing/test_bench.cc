@@ -20,6 +20,18 @@
 namespace cvr::cpu::test {
 namespace {
 
+// Whether a host access fault lies at the stack pointer (a push, a call, a
+// frame just made below it): the host stack has run out. Guest calls are
+// host calls, so a guest recursion with no end ends so.
+bool IsHostStackOverflow(uintptr_t address, uint64_t rsp) {
+  constexpr uint64_t kBelow = 4096;        // pushes and the red zone
+  constexpr uint64_t kAbove = 64 * 1024;   // the frame made last
+  return address + kBelow >= rsp && address < rsp + kAbove;
+}
+
+// Index of rsp among the registers the guard records (encoding order).
+constexpr int kRspIndex = 4;
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -126,13 +138,16 @@ bool TestBench::ApplyInputs(const TestCase& test_case) {
         LogPrintf(LogLevel::Error, "Unrecognized register name: %s", name.c_str());
         usable = false;
       }
-    } else if (key == "MEMORY_IN") {
+    } else if (key == "MEMORY_IN" || key == "MEMORY_OUT") {
       uint32_t address;
       std::vector<uint8_t> bytes;
       if (!ParseMemoryText(value, &address, &bytes)) {
         LogPrintf(LogLevel::Error, "Malformed memory text: %s", value.c_str());
-        return false;
+        if (key == "MEMORY_IN") return false;
+        usable = false;
+        continue;
       }
+      if (key == "MEMORY_OUT") continue;
       // Bytes the guest could not store there are no input it can get.
       if (!memory_->IsAccessible(address, uint32_t(bytes.size()), true)) {
         LogPrintf(LogLevel::Error, "MEMORY_IN %s: guest memory there is not writable",
@@ -290,8 +305,11 @@ void RunGuarded(FaultGuard& guard, const TestSuite& suite, TestBench& bench,
                   GuardedFaultName(fault), static_cast<uint32_t>(address - membase),
                   static_cast<unsigned long long>(guard.last_instruction_address()));
       } else {
+        const bool overflow = fault == GuardedFault::kAccessViolation &&
+                              IsHostStackOverflow(address, guard.last_registers()[kRspIndex]);
         LogPrintf(LogLevel::Error, "    TEST FAILED (%s, address %.16llX, instruction %.16llX)",
-                  GuardedFaultName(fault), static_cast<unsigned long long>(address),
+                  overflow ? "HOST STACK OVERFLOW" : GuardedFaultName(fault),
+                  static_cast<unsigned long long>(address),
                   static_cast<unsigned long long>(guard.last_instruction_address()));
       }
       ++*failed;

@@ -54,8 +54,8 @@ class TestBench {
   // and makes the thread.
   bool Prepare(const TestSuite& suite);
   // Writes the REGISTER_IN and MEMORY_IN values and checks that every
-  // REGISTER_OUT can be read; false (each fault logged) when any of them
-  // names no register or does not parse completely.
+  // REGISTER_OUT and MEMORY_OUT can be read; false (each fault logged) when
+  // any of them names no register or does not parse completely.
   bool ApplyInputs(const TestCase& test_case);
   // Checks every REGISTER_OUT and MEMORY_OUT, logging each difference;
   // answers true when nothing differed.

@@ -67,6 +67,44 @@ test_vnmsubfp128_keeps_nan_signs:
     blr
     #_ REGISTER_OUT v100 [FFC00000, FFC00001, FFC00000, 7FC00001]
 
+# A NaN comes from VA, else the addend, else the factor, quieted.
+test_multiply_add128_nan_order:
+    #_ REGISTER_IN v90 [7FC0000B, 7FC0000B, 3F800000, FFC0000B]     # vmaddfp128: the addend
+    #_ REGISTER_IN v91 [3F800000, 3F800000, 7FC0000A, 00000000]
+    #_ REGISTER_IN v92 [7FC0000C, 7F80000C, 7FC0000C, 7FC0000C]     # the factor
+    #_ REGISTER_IN v100 [7FC0000C, 7F80000C, 7FC0000C, 7FC0000C]    # vmaddcfp128: the factor
+    #_ REGISTER_IN v102 [7FC0000B, 7FC0000B, 3F800000, FFC0000B]    # the addend
+    #_ REGISTER_IN v110 [7FC0000B, 7F80000B, 3F800000, FFC0000B]    # vnmsubfp128: the addend
+    vmaddfp128 90, 91, 92       # v90 = v91 * v92 + v90
+    vmaddcfp128 100, 91, 102    # v100 = v91 * v100 + v102
+    vnmsubfp128 110, 91, 92     # v110 = -(v91 * v92 - v110)
+    blr
+    #_ REGISTER_OUT v90 [7FC0000B, 7FC0000B, 7FC0000A, FFC0000B]
+    #_ REGISTER_OUT v100 [7FC0000B, 7FC0000B, 7FC0000A, FFC0000B]
+    #_ REGISTER_OUT v110 [7FC0000B, 7FC0000B, 7FC0000A, FFC0000B]
+
+# Non-Java mode: denormal inputs are zeros of their sign, denormal results
+# become zeros of their sign.
+test_float128_denormals:
+    #_ REGISTER_IN v64 [00012345, 807FFFFF, 00400000, 3F800000]
+    #_ REGISTER_IN v65 [3F800000, 00000000, BF800000, 807FFFFF]
+    #_ REGISTER_IN v96 [0D800000, 00800000, 7E800000, 3F800000]     # 2^-100, 2^-126, 2^126, 1
+    #_ REGISTER_IN v97 [35800000, 3F000000, 00000001, 3F800000]     # 2^-20, 0.5, denormal, 1
+    #_ REGISTER_IN v98 [00400000, 00000000, 3F800000, 807FFFFF]     # the addend
+    vminfp128 66, 64, 65        # +0, -0 against +0, +0 against -1, 1 against -0
+    vrfim128 67, 65             # the -0 of 807FFFFF stays -0
+    vcmpgtfp128 68, 64, 65, 1   # +0 > 1, -0 > 0, 0 > -1, 1 > -0: CR6 mixed
+    mfcr r3
+    vmaddfp128 98, 96, 97       # 2^-120 (+ 0); 2^-127 is a denormal: 0; 2^126 * 0 + 1; 1
+    vmsum4fp128 99, 64, 96      # only 1 * 1 is left of the products
+    blr
+    #_ REGISTER_OUT v66 [00000000, 80000000, BF800000, 80000000]
+    #_ REGISTER_OUT v67 [3F800000, 00000000, BF800000, 80000000]
+    #_ REGISTER_OUT v68 [00000000, 00000000, FFFFFFFF, FFFFFFFF]
+    #_ REGISTER_OUT r3 0
+    #_ REGISTER_OUT v98 [03800000, 00000000, 3F800000, 3F800000]
+    #_ REGISTER_OUT v99 [3F800000, 3F800000, 3F800000, 3F800000]
+
 test_vmsum3fp128:
     #_ REGISTER_IN v90 [3F800000, 40000000, 40400000, 42C80000]     # 1, 2, 3, (100 ignored)
     #_ REGISTER_IN v91 [40800000, 40A00000, 40C00000, 42C80000]     # 4, 5, 6, (100 ignored)
@@ -427,6 +465,28 @@ test_vupkd3d128_formats:
     #_ REGISTER_OUT v121 [403FFFFF, 40400001, 00000000, 3F800000]
     #_ REGISTER_OUT v122 [3F800000, C0000000, 00000000, 3F800000]
     #_ REGISTER_OUT v123 [404001FF, 403FFE00, 403FFFFB, 40400002]
+
+# Half-float NaNs stay NaNs, quieted, with the top bits of their payload,
+# with or without the host's conversion instructions.
+test_vpkd3d128_half_nans:
+    #_ REGISTER_IN v100 [7F800001, FFC12345, 00000000, 00000000]
+    #_ REGISTER_IN v103 [7F800001, 3F800000, FF800001, 7FFFFFFF]
+    #_ REGISTER_IN v101 [AAAAAAAA, BBBBBBBB, CCCCCCCC, DDDDDDDD]
+    #_ REGISTER_IN v102 [AAAAAAAA, BBBBBBBB, CCCCCCCC, DDDDDDDD]
+    vpkd3d128 101, 100, 3, 1, 0     # two halves, word 3
+    vpkd3d128 102, 103, 5, 2, 0     # four halves, words 2 and 3
+    blr
+    #_ REGISTER_OUT v101 [AAAAAAAA, BBBBBBBB, CCCCCCCC, 7E00FE09]
+    #_ REGISTER_OUT v102 [AAAAAAAA, BBBBBBBB, FE007FFF, 7E003C00]
+
+test_vupkd3d128_half_nans:
+    #_ REGISTER_IN v110 [00000000, 00000000, 00000000, 7C01FC00]
+    #_ REGISTER_IN v111 [00000000, 00000000, 7D00FC00, 7C017BFF]
+    vupkd3d128 120, 110, 3          # two halves: x, y, 0, 1
+    vupkd3d128 121, 111, 5          # four halves: word 2's pair, then word 3's
+    blr
+    #_ REGISTER_OUT v120 [7FC02000, FF800000, 00000000, 3F800000]
+    #_ REGISTER_OUT v121 [7FE00000, FF800000, 7FC02000, 477FE000]
 
 test_2101010_round_trip:
     #_ REGISTER_IN v100 [40400064, 403FFF9C, 404001FF, 40400003]     # 100, -100, 511, w 3

@@ -1,7 +1,8 @@
 # Vector single-precision arithmetic, rounding to integral values,
 # fixed-point conversions and compares. Values are given as IEEE single
-# words (3F800000 = 1.0); denormals are left out because the
-# non-Java-mode bit decides how they behave.
+# words (3F800000 = 1.0). The vector unit runs in non-Java mode: a
+# denormal input counts as zero of its sign and a denormal result becomes
+# zero of its sign (the cases at the end).
     .machine ppc64
     .text
 
@@ -233,3 +234,80 @@ test_vcmpgtfp_record:
     blr
     #_ REGISTER_OUT r3 0x00000080
     #_ REGISTER_OUT r4 0x00000020
+
+# Non-Java mode.
+test_vminfp_vmaxfp_denormals_are_zeros:
+    #_ REGISTER_IN v1 [00012345, 807FFFFF, 00400000, 80000001]
+    #_ REGISTER_IN v2 [3F800000, 00000000, BF800000, 00000000]
+    vminfp v3, v1, v2           # +0 and 1; -0 and +0; +0 and -1; -0 and +0
+    vmaxfp v4, v1, v2
+    blr
+    #_ REGISTER_OUT v3 [00000000, 80000000, BF800000, 80000000]
+    #_ REGISTER_OUT v4 [3F800000, 00000000, 00000000, 00000000]
+
+test_vrfim_vrfip_denormals:
+    #_ REGISTER_IN v1 [807FFFFF, 00000001, 80000001, 007FFFFF]
+    vrfim v3, v1                # -0 rounds down to -0, not -1
+    vrfip v4, v1                # +0 rounds up to +0, not 1
+    blr
+    #_ REGISTER_OUT v3 [80000000, 00000000, 80000000, 00000000]
+    #_ REGISTER_OUT v4 [80000000, 00000000, 80000000, 00000000]
+
+test_vcmpfp_record_denormals:
+    #_ REGISTER_IN v1 [80000000, 00000001, 00000000, 807FFFFF]
+    #_ REGISTER_IN v2 [807FFFFF, 00000000, 80000001, 80000000]
+    vcmpgtfp. v3, v1, v2        # zeros against zeros: never greater (CR6 eq)
+    mfcr r3
+    vcmpgefp. v4, v1, v2        # always equal (CR6 lt)
+    mfcr r4
+    vcmpeqfp. v5, v1, v2
+    mfcr r5
+    blr
+    #_ REGISTER_OUT v3 [00000000, 00000000, 00000000, 00000000]
+    #_ REGISTER_OUT v4 [FFFFFFFF, FFFFFFFF, FFFFFFFF, FFFFFFFF]
+    #_ REGISTER_OUT v5 [FFFFFFFF, FFFFFFFF, FFFFFFFF, FFFFFFFF]
+    #_ REGISTER_OUT r3 0x20
+    #_ REGISTER_OUT r4 0x80
+    #_ REGISTER_OUT r5 0x80
+
+test_vaddfp_vsubfp_denormals:
+    #_ REGISTER_IN v1 [00400000, 00C00000, 80800000, 3F800000]
+    #_ REGISTER_IN v2 [00800000, 00800000, 80C00000, 00012345]
+    vaddfp v3, v1, v2
+    vsubfp v4, v1, v2           # 1.5 * 2^-126 - 2^-126 is a denormal: +0
+    blr
+    #_ REGISTER_OUT v3 [00800000, 01200000, 81200000, 3F800000]
+    #_ REGISTER_OUT v4 [80800000, 00000000, 00000000, 3F800000]
+
+test_vmaddfp_vnmsubfp_denormals:
+    #_ REGISTER_IN v1 [0D800000, 00012345, 00800000, 3F800000]     # 2^-100, denormal, 2^-126, 1
+    #_ REGISTER_IN v4 [35800000, 71800000, 3F000000, 3F800000]     # 2^-20, 2^100, 0.5, 1
+    #_ REGISTER_IN v2 [00400000, 00000000, 00000000, 807FFFFF]     # denormal addends are zeros
+    vmaddfp v3, v1, v4, v2      # 2^-120; 0; 2^-127 is a denormal: 0; 1
+    vnmsubfp v5, v1, v4, v2
+    blr
+    #_ REGISTER_OUT v3 [03800000, 00000000, 00000000, 3F800000]
+    #_ REGISTER_OUT v5 [83800000, 80000000, 80000000, BF800000]
+
+# A NaN comes from vA, else the addend vB, else the factor vC, quieted;
+# vnmsubfp does not negate it.
+test_vmaddfp_vnmsubfp_nan_order:
+    #_ REGISTER_IN v1 [3F800000, 3F800000, 00000000, 7FC0000A]
+    #_ REGISTER_IN v4 [7FC0000C, 7F80000C, 7FC0000C, 7FC0000C]
+    #_ REGISTER_IN v2 [7FC0000B, 7FC0000B, 7F80000B, FFC0000B]
+    vmaddfp v3, v1, v4, v2
+    vnmsubfp v5, v1, v4, v2
+    blr
+    #_ REGISTER_OUT v3 [7FC0000B, 7FC0000B, 7FC0000B, 7FC0000A]
+    #_ REGISTER_OUT v5 [7FC0000B, 7FC0000B, 7FC0000B, 7FC0000A]
+
+# (1 + 2^-12)^2 lies halfway between two singles: the addend 2^-60 decides
+# the one rounding, though a sum rounded to double first would lose it.
+test_vmaddfp_halfway_product_tiny_addend:
+    #_ REGISTER_IN v1 [3F800800, 3F800800, 3F800800, 3F800800]
+    #_ REGISTER_IN v2 [21800000, A1800000, 00000000, BF800000]
+    vmaddfp v3, v1, v1, v2
+    vnmsubfp v4, v1, v1, v2
+    blr
+    #_ REGISTER_OUT v3 [3F801001, 3F801000, 3F801000, 3A000400]
+    #_ REGISTER_OUT v4 [BF801000, BF801001, BF801000, C0000800]

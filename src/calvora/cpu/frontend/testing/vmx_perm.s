@@ -27,6 +27,24 @@ test_vsel:
     blr
     #_ REGISTER_OUT v3 [0F0F0F0F, F0F0F0F0, 87655678, 80000001]
 
+test_vsel_constant_selectors:
+    #_ REGISTER_IN v18 [01234567, 89ABCDEF, 0F1E2D3C, 4B5A6978]
+    #_ REGISTER_IN v5 [FEDCBA98, 76543210, F0E1D2C3, B4A59687]
+    #_ REGISTER_IN v15 [13579BDF, 2468ACE0, FFFFFFFF, 00000001]
+    vxor v11, v15, v15          # a zero selector takes every bit from vA
+    vsel v1, v18, v5, v11
+    vspltisw v12, 0
+    vsel v2, v18, v5, v12
+    vspltisw v13, -1            # every bit set takes every bit from vB
+    vsel v3, v18, v5, v13
+    vspltish v14, -15           # halfwords 0xFFF1: vA in bits 1 to 3 of each
+    vsel v4, v18, v5, v14
+    blr
+    #_ REGISTER_OUT v1 [01234567, 89ABCDEF, 0F1E2D3C, 4B5A6978]
+    #_ REGISTER_OUT v2 [01234567, 89ABCDEF, 0F1E2D3C, 4B5A6978]
+    #_ REGISTER_OUT v3 [FEDCBA98, 76543210, F0E1D2C3, B4A59687]
+    #_ REGISTER_OUT v4 [FED2BA96, 765A321E, F0EFD2CD, B4AB9689]
+
 test_vsldoi:
     #_ REGISTER_IN v1 [00010203, 04050607, 08090A0B, 0C0D0E0F]
     #_ REGISTER_IN v2 [10111213, 14151617, 18191A1B, 1C1D1E1F]

@@ -97,3 +97,41 @@ test_expected_value_of_a_register:
     li r3, 0
     blr
     #_ REGISTER_OUT r3 0
+
+# A negative number is its two's complement: one below the signed 64-bit
+# range has none.
+test_negative_general_below_64_bits:
+    #_ REGISTER_IN r4 -9999999999999999999
+    mr r3, r4
+    blr
+
+test_negative_general_of_64_bits:
+    #_ REGISTER_IN r4 -9223372036854775808
+    mr r3, r4
+    blr
+    #_ REGISTER_OUT r3 0x8000000000000000
+
+# A float is given as the 64 bits after "0x" or as a decimal number; a
+# hexadecimal float is neither (read as one, this text is about 4.6e18).
+test_float_as_a_hexadecimal_float:
+    #_ REGISTER_IN f3 0X3FF0000000000000
+    fmr f1, f3
+    blr
+    #_ REGISTER_OUT f1 1.0
+
+test_float_as_its_bits:
+    #_ REGISTER_IN f3 0x3FF0000000000000
+    fmr f1, f3
+    blr
+    #_ REGISTER_OUT f1 1.0
+
+# A memory text is checked before the case runs as well: this one would
+# stop at the trap otherwise.
+test_expected_memory_of_an_odd_digit:
+    twi 31, r0, -1
+    blr
+    #_ MEMORY_OUT 10001000 0
+
+test_expected_memory_of_whole_pairs:
+    blr
+    #_ MEMORY_OUT 10001000 00
