@@ -32,8 +32,10 @@ void TextView::InsertText(const char* text, int64_t length) {
   size_t inserted = caret.pos.block->InsertText(caret.pos.offset, text, n, true);
   undo.Commit(this, global, inserted, text, true);
   // Forward snapping takes the caret past a line break that ends the
-  // inserted text, to the start of the block after it.
-  caret.Place(caret.pos.block, caret.pos.offset + inserted, true, true);
+  // inserted text, to the start of the block after it. The place is counted
+  // from the text's start: a LF completing a lone CR goes into the block
+  // before the caret's.
+  caret.PlaceAtGlobalOffset(global + inserted, true);
   caret.UpdatePosition();
   caret.wanted_x = caret.x;
 }
