@@ -46,11 +46,9 @@ void TextView::InsertBreak() {
   std::string text = line_break;
   TextBlock* block = caret.pos.block;
   if (block && caret.pos.offset == block->Length() && !block->fragments.GetLast()->IsBreak()) text += line_break;
+  // Insertion already snaps the caret past the break, to the start of the
+  // new line.
   InsertText(text.data(), int64_t(text.size()));
-  TextFragment* f = caret.GetFragment();
-  if (f && f->IsBreak() && f->offset < caret.pos.offset) caret.pos.offset = f->offset;
-  caret.UpdatePosition();
-  if (caret.pos.block && caret.pos.block->Next()) caret.Place(caret.pos.block->Next(), 0);
 }
 
 bool TextView::HandleKeyDown(uint32_t character, SpecialKey special, uint32_t modifiers) {

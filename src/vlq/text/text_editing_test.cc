@@ -106,6 +106,7 @@ TEST_F(TextEditingTest, ScriptedKeys) {
       // Enter at the end of the last line doubles the break.
       {kML, "ab", 2, "{ENTER}", "ab\r\n\r\n", 4, "", 1, 0, true},
       {kML, "abcd", 2, "{ENTER}", "ab\r\ncd", 4, "", 1, 0, true},
+      {kML, "abcd\nef", 2, "{ENTER}", "ab\r\ncd\nef", 4, "", 1, 0, true},
       // A LF right behind a lone CR completes its break, whether typed there
       // or left there by a removal; undo splits them again.
       {kML, "ab\rcd", 4, "{L}\nX", "ab\r\nXcd", 5, "", 2, 0, true},
