@@ -290,6 +290,11 @@ class Element : public util::TypedObject, public util::IntrusiveListEntryOf<Elem
   static int pointer_down_x, pointer_down_y;
   static int pointer_move_x, pointer_move_y;
 
+ protected:
+  // What OnResized does by default: every child but `except` follows its
+  // gravity for a size change of dw x dh.
+  void MoveChildrenByGravity(int dw, int dh, const Element* except = nullptr);
+
  private:
   friend class ElementSkinConditionContext;
   friend class ValueGroup;

@@ -99,12 +99,12 @@ void Element::MarkLayoutDirty(InvalidationMode mode) {
   if (mode == InvalidationMode::Recursive && parent_) parent_->MarkLayoutDirty(InvalidationMode::Recursive);
 }
 
-void Element::OnResized(int old_w, int old_h) {
-  int dw = rect_.w - old_w;
-  int dh = rect_.h - old_h;
+void Element::OnResized(int old_w, int old_h) { MoveChildrenByGravity(rect_.w - old_w, rect_.h - old_h); }
+
+void Element::MoveChildrenByGravity(int dw, int dh, const Element* except) {
   auto it = children_.IterateForward();
   while (Element* child = it.GetAndStep()) {
-    if (child->GetVisibility() == Visibility::Gone) continue;
+    if (child == except || child->GetVisibility() == Visibility::Gone) continue;
     Rect r = child->rect_;
     Gravity g = child->gravity_;
     if (Has(g, Gravity::Left | Gravity::Right))

@@ -128,7 +128,10 @@ bool LabelContainer::OnEvent(const Event& event) {
   if (layout_.GetFirstChild() && layout_.GetFirstChild() != layout_.GetLastChild()) {
     content = layout_.GetFirstChild() == &label_ ? layout_.GetLastChild() : layout_.GetFirstChild();
   }
-  if (content && event.target != content) {
+  // Events from inside the content went through it already; passed on
+  // again, those of a container nested in another would come back up here
+  // for ever.
+  if (content && !content->IsAncestorOf(event.target)) {
     if (event.type == EventType::Click) content->SetFocus(FocusReason::Pointer);
     bool pressed = event.type != EventType::Click && event.type != EventType::PointerUp && event.target &&
                    Any(event.target->GetAutoState() & ElementState::Pressed);

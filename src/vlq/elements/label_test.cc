@@ -103,5 +103,31 @@ TEST_F(LabelTest, LabelContainerPassesPressesToItsContent) {
   EXPECT_EQ(Element::focused_element, check) << "focusable content takes the focus";
 }
 
+// A label container whose content is a label container again: a press on
+// either label or on the check box reaches the check box once, and events
+// the check box leaves alone (a move) no longer come back up to be passed
+// on to the content without end.
+TEST_F(LabelTest, NestedLabelContainersPassEventsOnOnce) {
+  Element* outer = world.Inflate("LabelContainer: text: Outer\n\tLabelContainer: text: Inner\n\t\tCheckBox\n");
+  ASSERT_NE(outer, nullptr);
+  outer->SetRect(Rect(0, 0, 300, 40));
+  world.Frame();
+  Element* inner = outer->GetContentContainer()->GetFirstChild();
+  ASSERT_NE(inner, nullptr);
+  auto* check = util::SafeCast<CheckBox>(inner->GetContentContainer()->GetFirstChild());
+  ASSERT_NE(check, nullptr);
+  Element* const targets[] = {outer->GetContentContainer()->GetLastChild(),
+                              inner->GetContentContainer()->GetLastChild(), check};
+  int expected = 0;
+  for (Element* target : targets) {
+    int x = target->GetRect().w / 2, y = target->GetRect().h / 2;
+    target->LocalToRoot(x, y);
+    world.root.FeedPointerMove(x, y, 0);
+    world.Click(x, y);
+    expected = 1 - expected;
+    EXPECT_EQ(check->GetValue(), expected) << target->GetTypeName();
+  }
+}
+
 }  // namespace
 }  // namespace vlq::elements

@@ -41,6 +41,14 @@ void ScrollContainer::ScrollContainerRoot::OnPaintChildren(const PaintParams& pa
   renderer->SetLocalClipRect(previous, false);
 }
 
+void ScrollContainer::ScrollContainerRoot::OnResized(int old_w, int old_h) {
+  // The container places the content itself right after resizing the root.
+  // Following its gravity first would lay it out twice, and a content that
+  // is a scroll container again twice per level, so that nested ones took
+  // time doubling with their depth.
+  MoveChildrenByGravity(GetRect().w - old_w, GetRect().h - old_h, GetFirstChild());
+}
+
 ScrollContainer::BarVisibility ScrollContainer::ComputeBarVisibility(ScrollMode mode, int content_w, int content_h,
                                                                      int own_w, int own_h, int bar_h, int bar_w) {
   BarVisibility v{false, false, own_w, own_h};

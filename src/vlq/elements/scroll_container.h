@@ -20,6 +20,7 @@ class ScrollContainer : public Element {
     explicit ScrollContainerRoot(ScrollContainer* container) : container_(container) {}
     void GetChildOffset(int& x, int& y) const override;
     void OnPaintChildren(const PaintParams& params) override;
+    void OnResized(int old_w, int old_h) override;
 
    private:
     ScrollContainer* container_;

@@ -119,6 +119,41 @@ TEST_F(ScrollWidgetsTest, ContainerScrollsItsContentAndAdaptsIt) {
   EXPECT_EQ(container->GetScrollState().max_y, 0);
 }
 
+// Containers nested in containers place each level once: the innermost
+// content, kept at its preferred size, is resized once when first placed,
+// not twice more for every level above it (time that doubled with depth).
+TEST_F(ScrollWidgetsTest, NestedContainersResizeTheirContentOnce) {
+  struct CountingElement : Element {
+    void OnResized(int old_w, int old_h) override {
+      ++resizes;
+      Element::OnResized(old_w, old_h);
+    }
+    int resizes = 0;
+  };
+  constexpr int kLevels = 12;
+  std::string layout;
+  for (int level = 0; level < kLevels; ++level) layout += std::string(size_t(level), '\t') + "ScrollContainer\n";
+  auto* outer = util::SafeCast<ScrollContainer>(world.Inflate(layout.c_str()));
+  ASSERT_NE(outer, nullptr);
+  ScrollContainer* inner = outer;
+  for (int level = 1; level < kLevels; ++level) {
+    inner = util::SafeCast<ScrollContainer>(inner->root().GetFirstChild());
+    ASSERT_NE(inner, nullptr) << level;
+  }
+  auto* content = new CountingElement;
+  content->SetGravity(Gravity::All);
+  inner->root().AddChild(content);
+  LayoutParams params;
+  params.pref_w = params.pref_h = 300;
+  content->SetLayoutParams(params);
+  for (int step = 0; step < 3; ++step) {
+    outer->SetRect(Rect(0, 0, 200 + 10 * step, 150));
+    world.Frame();
+  }
+  EXPECT_EQ(content->GetRect(), Rect(0, 0, 300, 300));
+  EXPECT_EQ(content->resizes, 1);
+}
+
 TEST_F(ScrollWidgetsTest, VerticalSliderGrowsUpward) {
   auto* slider = util::SafeCast<Slider>(world.Inflate("Slider: axis: y, min: 0, max: 100"));
   ASSERT_NE(slider, nullptr);

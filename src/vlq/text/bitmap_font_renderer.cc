@@ -1,5 +1,7 @@
 #include "vlq/text/bitmap_font_renderer.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "vlq/util/byte_buffer.h"
@@ -12,6 +14,12 @@ namespace {
 // The code point a byte of the glyph string that starts no character
 // stands for; its strip column is kept under it.
 constexpr uint32_t kUnreadableGlyph = 0xFFFF;
+
+// A metric of the description, kept to 16 bits: the file may hold any
+// number, and glyph placement adds and negates them.
+int ReadMetric(parsing::ParseNode* size_node, const char* key) {
+  return std::clamp(size_node->GetValueInt(key, 0), int(INT16_MIN), int(INT16_MAX));
+}
 
 }  // namespace
 
@@ -38,11 +46,11 @@ bool QZBFRenderer::Load(const std::string& file, int size) {
     if (!chosen || distance < best_distance) chosen = node, best_distance = distance;
   }
   if (!chosen) return false;
-  ascent_ = chosen->GetValueInt("ascent", 0);
-  descent_ = chosen->GetValueInt("descent", 0);
-  advance_delta_ = chosen->GetValueInt("advance_delta", 0);
-  space_advance_ = chosen->GetValueInt("space_advance", 0);
-  x_offset_ = chosen->GetValueInt("x_ofs", 0);
+  ascent_ = ReadMetric(chosen, "ascent");
+  descent_ = ReadMetric(chosen, "descent");
+  advance_delta_ = ReadMetric(chosen, "advance_delta");
+  space_advance_ = ReadMetric(chosen, "space_advance");
+  x_offset_ = ReadMetric(chosen, "x_ofs");
   has_color_ = description_.GetValueInt("info>rgb", 0);
 
   util::ByteBuffer strip_file;

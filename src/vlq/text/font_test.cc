@@ -302,6 +302,34 @@ TEST_F(BitmapFontTest, NearestSize) {
   }
 }
 
+// A description may hold any number: metrics are kept to 16 bits, so the
+// advance of a glyph (its width plus the delta) and the offset above the
+// baseline (the negated ascent) are what the file asks for, cut to 16 bits,
+// not what an overflowing sum makes of them.
+TEST_F(BitmapFontTest, WildMetricsAreCutTo16Bits) {
+  auto files = std::make_unique<testing::MemoryFileSystem>();
+  files->Add("fonts/wild.qz.txt",
+             "info\n\tglyph_str a\nsize 14\n\tbitmap strip.png\n\tascent -2147483648\n"
+             "\tdescent 99999999999\n\tadvance_delta 2147483647\n\tspace_advance -99999999999\n"
+             "\tx_ofs 2147483647\n");
+  io::AddFileSystem(std::move(files));
+  QZBFRenderer font;
+  ASSERT_TRUE(font.Load("fonts/wild.qz.txt", 14));
+  EXPECT_EQ(font.GetFaceMetrics().ascent, -32768);
+  EXPECT_EQ(font.GetFaceMetrics().descent, 32767);
+  struct Case {
+    uint32_t code_point;
+    int advance;
+  };
+  for (Case c : {Case{'a', 3 + 32767}, Case{' ', -32768}}) {
+    GlyphMetrics metrics;
+    font.GetGlyphMetrics(&metrics, c.code_point);
+    EXPECT_EQ(metrics.advance, c.advance) << char(c.code_point);
+    EXPECT_EQ(metrics.x_offset, 32767);
+    EXPECT_EQ(metrics.y_offset, 32768);
+  }
+}
+
 TEST_F(BitmapFontTest, FacesThroughTheManager) {
   manager->AddFont("fonts/test.qz.txt", "Bitmap");
   manager->AddFont("fonts/nostrip.qz.txt", "NoStrip");

@@ -105,6 +105,15 @@ void TextBlock::SetText(const char* bytes, size_t length) {
 
 size_t TextBlock::InsertText(size_t offset, const char* bytes, size_t length, bool spread_lines) {
   bool multiline = view->HasFlag(kTextMultiline);
+  // A LF right behind a lone CR completes that CR's break: the text reads
+  // the two as one, so they end one block.
+  TextBlock* before = offset == 0 ? Prev() : offset >= text.size() ? this : nullptr;
+  if (length > 0 && bytes[0] == '\n' && multiline && before && before->EndsInCr()) {
+    before->text += '\n';
+    before->Layout(true, true);
+    if (length == 1) return 1;
+    return 1 + InsertText(before == this ? text.size() : 0, bytes + 1, length - 1, spread_lines);
+  }
   // Behind a block's closing line break is the start of the next line:
   // bytes put there would cut a paragraph in two.
   if (length > 0 && multiline && offset > 0 && offset >= text.size() && IsLineBreakByte(text.back())) {
@@ -172,15 +181,20 @@ void TextBlock::SplitAtBreak() {
   text.erase(rest);
 }
 
-void TextBlock::MergeWithNext() {
+bool TextBlock::MergeWithNext() {
   TextBlock* next = Next();
   TextFragment* last = fragments.GetLast();
-  if (!next || (last && last->IsBreak())) return;
+  if (!next) return false;
+  // A lone CR and the LF that an edit left at the next block's start are
+  // one break.
+  bool split_crlf = EndsInCr() && !next->text.empty() && next->text[0] == '\n';
+  if (last && last->IsBreak() && !split_crlf) return false;
   text += next->text;
   view->blocks.Remove(next);
   delete next;
   height = 0;
   Layout(true, true);
+  return true;
 }
 
 void TextBlock::BuildFragments() {

@@ -267,8 +267,17 @@ void Selection::RemoveContent() {
     last->MergeWithNext();
   }
   first->MergeWithNext();
+  // A LF left at the start of start's block completes the lone CR before it.
+  size_t offset = start.offset;
+  if (TextBlock* prev = first->Prev(); prev && offset == 0) {
+    size_t joined_at = prev->Length();
+    if (prev->MergeWithNext()) {
+      first = prev;
+      offset = joined_at;
+    }
+  }
   view->pointer_down_fragment_ = nullptr;
-  view->caret.Place(first, start.offset, true, false);
+  view->caret.Place(first, offset, true, false);
   view->caret.wanted_x = view->caret.x;
   // Stop's block may be gone: only start's is repainted.
   first->InvalidateRow();

@@ -34,8 +34,9 @@ class TextEditSequenceTest : public TextViewTest {
   // The paragraph model after any step: a line break only at a block's end,
   // every block but the last closed by one, one block in a single-line
   // view, fragments covering each block's bytes, blocks stacked without
-  // gaps, and the caret and the selection inside the text with the caret
-  // never behind a line break.
+  // gaps, the layout ending as many lines with a break as the text read
+  // back has breaks, and the caret and the selection inside the text with
+  // the caret never behind a line break.
   ::testing::AssertionResult ModelHolds() const {
     bool multiline = view->HasFlag(kTextMultiline);
     if (!multiline && CountBlocks() != 1) return ::testing::AssertionFailure() << "single line has blocks";
@@ -74,14 +75,20 @@ class TextEditSequenceTest : public TextViewTest {
       return ::testing::AssertionFailure() << "selection outside the text";
     }
     if (view->GetContentHeight() != y) return ::testing::AssertionFailure() << "content height";
+    size_t breaks = CountBreaks(view->GetText()), closed = CountClosedLines();
+    if (closed != breaks) {
+      return ::testing::AssertionFailure() << closed << " lines closed by a break, the text has " << breaks;
+    }
     return ::testing::AssertionSuccess();
   }
 
   // One random edit, move, selection or undo step; answers what it did.
   std::string Step() {
-    static const char* const kTexts[] = {"", "x", "ab cd", "\r\n", "\n", "\r", "p\r\nq", "1\n2\n3", "\n\n",
-                                         "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\t", "<u>w</u>"};
-    static const uint32_t kChars[] = {'a', 'b', ' ', '.', 0xE9, 0x20AC, 0x1F600};
+    static const char* const kTexts[] = {"",     "x",    "ab cd",    "\r\n",         "\n",
+                                         "\r",   "p\r\nq", "1\n2\n3",  "\n\n",           "\nz",
+                                         "y\r",  "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\t",
+                                         "<u>w</u>"};
+    static const uint32_t kChars[] = {'a', 'b', ' ', '.', '\r', '\n', 0xE9, 0x20AC, 0x1F600};
     static const SpecialKey kKeysPool[] = {
         SpecialKey::Backspace, SpecialKey::Delete, SpecialKey::Left,   SpecialKey::Right,
         SpecialKey::Up,        SpecialKey::Down,   SpecialKey::Home,   SpecialKey::End,

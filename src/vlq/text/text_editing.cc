@@ -32,8 +32,10 @@ void TextView::InsertText(const char* text, int64_t length) {
   size_t inserted = caret.pos.block->InsertText(caret.pos.offset, text, n, true);
   undo.Commit(this, global, inserted, text, true);
   // Forward snapping takes the caret past a line break that ends the
-  // inserted text, to the start of the block after it.
-  caret.Place(caret.pos.block, caret.pos.offset + inserted, true, true);
+  // inserted text, to the start of the block after it. The place is counted
+  // from the text's start: a LF completing a lone CR goes into the block
+  // before the caret's.
+  caret.PlaceAtGlobalOffset(global + inserted, true);
   caret.UpdatePosition();
   caret.wanted_x = caret.x;
 }
@@ -44,11 +46,9 @@ void TextView::InsertBreak() {
   std::string text = line_break;
   TextBlock* block = caret.pos.block;
   if (block && caret.pos.offset == block->Length() && !block->fragments.GetLast()->IsBreak()) text += line_break;
+  // Insertion already snaps the caret past the break, to the start of the
+  // new line.
   InsertText(text.data(), int64_t(text.size()));
-  TextFragment* f = caret.GetFragment();
-  if (f && f->IsBreak() && f->offset < caret.pos.offset) caret.pos.offset = f->offset;
-  caret.UpdatePosition();
-  if (caret.pos.block && caret.pos.block->Next()) caret.Place(caret.pos.block->Next(), 0);
 }
 
 bool TextView::HandleKeyDown(uint32_t character, SpecialKey special, uint32_t modifiers) {

@@ -106,6 +106,13 @@ TEST_F(TextEditingTest, ScriptedKeys) {
       // Enter at the end of the last line doubles the break.
       {kML, "ab", 2, "{ENTER}", "ab\r\n\r\n", 4, "", 1, 0, true},
       {kML, "abcd", 2, "{ENTER}", "ab\r\ncd", 4, "", 1, 0, true},
+      {kML, "abcd\nef", 2, "{ENTER}", "ab\r\ncd\nef", 4, "", 1, 0, true},
+      // A LF right behind a lone CR completes its break, whether typed there
+      // or left there by a removal; undo splits them again.
+      {kML, "ab\rcd", 4, "{L}\nX", "ab\r\nXcd", 5, "", 2, 0, true},
+      {kML, "ab\rX\ncd", 4, "{BS}", "ab\r\ncd", 2, "", 1, 0, true},
+      {kML, "ab\rX\ncd", 4, "{BS}{UNDO}", "ab\rX\ncd", 4, "", 0, 1, true},
+      {kML, "ab\r\n\ncd", 3, "{S-R}{DEL}", "ab\r\ncd", 2, "", 1, 0, true},
       {kML, "ab", 1, "{TAB}", "a\tb", 2, "", 1, 0, true},
       {kML, "abcd", 0, "{S-R}{S-R}", "abcd", 2, "ab", 0, 0, true},
       {kML, "abcd", 0, "{S-R}{S-R}x", "xcd", 1, "", 2, 0, true},
@@ -132,6 +139,7 @@ TEST_F(TextEditingTest, ScriptedKeys) {
     bool handled = Play(c.script);
     std::string where = std::string(c.text) + " / " + c.script;
     EXPECT_EQ(view->GetText(), c.result) << where;
+    EXPECT_EQ(CountClosedLines(), CountBreaks(view->GetText())) << where;
     EXPECT_EQ(view->caret.GetGlobalOffset(), c.result_caret) << where;
     EXPECT_EQ(view->selection.GetText(), c.selected) << where;
     EXPECT_EQ(view->undo.undos.size(), c.undos) << where;
@@ -190,6 +198,7 @@ TEST_F(TextPasteTest, PastesLines) {
       {kTextMultiline, "ab\r\n", 4, "X\nY", "ab\r\nX\nY", 7, 3},
       {kTextMultiline, "ab\r\ncd", 3, "X\nY", "ab\rX\nY\ncd", 6, 4},
       {kTextMultiline, "ab", 1, std::string("X\0Y\nZ", 5), "aXb", 2, 1},
+      {kTextMultiline, "ab\r", 3, "\nX", "ab\r\nX", 5, 2},
   };
   for (const Case& c : cases) {
     Fresh();

@@ -112,7 +112,10 @@ class TextBlock : public util::IntrusiveListEntryOf<TextBlock> {
   // the blocks that follow. Answers the bytes inserted.
   size_t InsertText(size_t offset, const char* bytes, size_t length, bool spread_lines);
   void SplitAtBreak();
-  void MergeWithNext();
+  // Takes in the next block when this one is still open, or ends in a lone
+  // CR whose LF the next one begins with. Answers whether it did.
+  bool MergeWithNext();
+  bool EndsInCr() const { return !text.empty() && text.back() == '\r'; }
   // The block after this one, appended empty when this is the last.
   TextBlock* NextOrNew();
   void Layout(bool rebuild_fragments, bool propagate_height);

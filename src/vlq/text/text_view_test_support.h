@@ -92,6 +92,27 @@ class TextViewTest : public ::testing::Test {
 
   int CountBlocks() const { return int(view->blocks.CountEntries()); }
 
+  // The line breaks of a text: CR LF is one, a lone CR or LF one each.
+  static size_t CountBreaks(const std::string& text) {
+    size_t breaks = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (!IsLineBreakByte(text[i])) continue;
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      ++breaks;
+    }
+    return breaks;
+  }
+
+  // The laid-out lines that end in a line break: a break fragment ends its
+  // line and is never followed on it. As many as the text read back has.
+  size_t CountClosedLines() const {
+    size_t closed = 0;
+    for (TextBlock* block = view->GetFirstBlock(); block; block = block->Next()) {
+      for (TextFragment* f = block->fragments.GetFirst(); f; f = f->GetNext()) closed += f->IsBreak();
+    }
+    return closed;
+  }
+
   // Each line as "x:text", x being that of its first fragment.
   std::vector<std::string> LineTexts() const {
     std::vector<std::string> lines;

@@ -116,6 +116,7 @@ bool X64Emitter::Emit(GuestFunction* function, hir::HIRBuilder* builder, Transla
               error.what());
     epilog_label_ = nullptr;
     out_of_line_.clear();
+    local_constants_.clear();
     reset();
     return false;
   }
@@ -128,6 +129,7 @@ bool X64Emitter::EmitBody(hir::HIRBuilder* builder, size_t* out_stack_size) {
   epilog_label_ = &epilog;
   last_source_entry_ = nullptr;
   out_of_line_.clear();
+  local_constants_.clear();
 
   // Locals become I32 constants holding their frame offsets.
   uint32_t offset = StackFrameLayout::kLocals;
@@ -201,6 +203,7 @@ bool X64Emitter::EmitBody(hir::HIRBuilder* builder, size_t* out_stack_size) {
         epilog_label_ = nullptr;
         out_of_line_.clear();
         loop_ = LoopRegisters();
+        local_constants_.clear();
         return false;
       }
       if (!host_flags_set_ || !address_in_rax_set_) {
@@ -223,6 +226,7 @@ bool X64Emitter::EmitBody(hir::HIRBuilder* builder, size_t* out_stack_size) {
   add(rsp, static_cast<uint32_t>(stack_size_));
   ret();
   EmitOutOfLineCode();
+  EmitLocalConstants();
   epilog_label_ = nullptr;
   if (FLAGS_emit_source_annotations) {
     for (int i = 0; i < 5; ++i) nop();
@@ -275,9 +279,11 @@ void X64Emitter::SurveyFunction(hir::HIRBuilder* builder) {
   }
 }
 
-void X64Emitter::MoveLoopFields(bool to_registers) {
+void X64Emitter::MoveLoopFields(bool to_registers, bool volatile_only) {
   for (int n = 0; n < loop_.count; ++n) {
     const LoopRegisters::Field& f = loop_.fields[n];
+    const bool gpr = f.type == hir::HIRTypeCode::I64;
+    if (volatile_only && gpr && f.host != r11.getIdx()) continue;
     const Xbyak::Address field = ptr[rcx + f.offset];
     switch (f.type) {
       case hir::HIRTypeCode::I64:
@@ -292,6 +298,12 @@ void X64Emitter::MoveLoopFields(bool to_registers) {
         break;
     }
   }
+}
+
+void X64Emitter::CallKeepingLoopFields(const std::function<void()>& call) {
+  MoveLoopFields(/*to_registers=*/false, /*volatile_only=*/true);
+  call();
+  MoveLoopFields(/*to_registers=*/true, /*volatile_only=*/true);
 }
 
 std::string X64Emitter::LoopTurnLabelName(const hir::HIRBlock* block) {
@@ -327,6 +339,7 @@ X64Emitter::OutOfLineCode& X64Emitter::AddOutOfLine(std::function<void(X64Emitte
   OutOfLineCode& piece = out_of_line_.emplace_back();
   piece.emit = std::move(emit);
   piece.float_mode = float_mode_;
+  piece.loop = loop_;
   if (last_source_entry_) {
     piece.mapped = true;
     piece.source = *last_source_entry_;
@@ -345,11 +358,33 @@ void X64Emitter::EmitOutOfLineCode() {
     }
     L(piece.entry);
     float_mode_ = piece.float_mode;
+    loop_ = piece.loop;
     piece.emit(*this);
     SetFloatMode(piece.float_mode);
     jmp(piece.resume, T_NEAR);
   }
+  loop_ = LoopRegisters();
   out_of_line_.clear();
+}
+
+Xbyak::Address X64Emitter::LocalConstant(const vec128_s& value) {
+  for (LocalConstantEntry& entry : local_constants_) {
+    if (entry.value == value) return xword[rip + entry.label];
+  }
+  LocalConstantEntry& entry = local_constants_.emplace_back();
+  entry.value = value;
+  return xword[rip + entry.label];
+}
+
+void X64Emitter::EmitLocalConstants() {
+  if (local_constants_.empty()) return;
+  // The cache places code on a 16-byte boundary.
+  while (getSize() % 16) int3();
+  for (LocalConstantEntry& entry : local_constants_) {
+    L(entry.label);
+    for (uint8_t byte : entry.value.u8) db(byte);
+  }
+  local_constants_.clear();
 }
 
 void X64Emitter::MarkSourceOffset(const hir::HIRInstruction* instr) {
@@ -520,10 +555,12 @@ void X64Emitter::EmitCallExtern(const hir::HIRInstruction* instr, Function* func
 
 void X64Emitter::EmitCallHostThunk() {
   const FloatMode outer = EnterIeeeMode();
-  mov(rax, reinterpret_cast<uint64_t>(backend_->call_host_thunk()));
-  call(rax);
-  EmitReloadContext();
-  EmitReloadMembase();
+  CallKeepingLoopFields([&] {
+    mov(rax, reinterpret_cast<uint64_t>(backend_->call_host_thunk()));
+    call(rax);
+    EmitReloadContext();
+    EmitReloadMembase();
+  });
   SetFloatMode(outer);
 }
 
@@ -534,20 +571,24 @@ void X64Emitter::EmitHostCall(const void* function) {
 
 void X64Emitter::EmitHostCallDirect(const void* function, uint64_t argument) {
   const FloatMode outer = EnterIeeeMode();
-  mov(rdx, argument);
-  mov(rax, reinterpret_cast<uint64_t>(function));
-  call(rax);
-  EmitReloadContext();
-  EmitReloadMembase();
+  CallKeepingLoopFields([&] {
+    mov(rdx, argument);
+    mov(rax, reinterpret_cast<uint64_t>(function));
+    call(rax);
+    EmitReloadContext();
+    EmitReloadMembase();
+  });
   SetFloatMode(outer);
 }
 
 void X64Emitter::EmitLoadClockCall() {
   const FloatMode outer = EnterIeeeMode();
-  mov(rax, reinterpret_cast<uint64_t>(&EmulateLoadClock));
-  call(rax);
-  EmitReloadContext();
-  EmitReloadMembase();
+  CallKeepingLoopFields([&] {
+    mov(rax, reinterpret_cast<uint64_t>(&EmulateLoadClock));
+    call(rax);
+    EmitReloadContext();
+    EmitReloadMembase();
+  });
   SetFloatMode(outer);
 }
 

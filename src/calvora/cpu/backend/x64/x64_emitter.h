@@ -198,6 +198,7 @@ class X64Emitter : public Xbyak::CodeGenerator {
     bool mapped = false;
     SourceOffsetEntry source{};
     FloatMode float_mode = FloatMode::kIeee;
+    LoopRegisters loop;  // the loop the piece belongs to, whose fields it keeps
   };
   OutOfLineCode& AddOutOfLine(std::function<void(X64Emitter&)> emit);
 
@@ -226,6 +227,10 @@ class X64Emitter : public Xbyak::CodeGenerator {
   Xbyak::Address SpillXmm(int slot, const Xbyak::Xmm& reg);
   // [rdx + table + 16 * slot]; valid while rdx holds the membase.
   Xbyak::Address ConstantAddress(uint32_t slot);
+  // A 16-byte constant the table does not hold, placed after the
+  // function's out-of-line code and read relative to rip; equal values
+  // share one copy. Valid while EmitBody runs.
+  Xbyak::Address LocalConstant(const vec128_s& value);
   // Constants into an XMM register bit for bit (-0.0 keeps its sign),
   // without touching the frame: through rax.
   void LoadVectorConstant(const Xbyak::Xmm& reg, const vec128_s& value);
@@ -260,7 +265,14 @@ class X64Emitter : public Xbyak::CodeGenerator {
   // Where the turns of a loop that keeps registers start.
   static std::string LoopTurnLabelName(const hir::HIRBlock* block);
   // The kept fields of the loop into their registers, or back.
-  void MoveLoopFields(bool to_registers);
+  // `volatile_only`: just those in registers a host call may change (r11,
+  // xmm3-xmm5), around such a call.
+  void MoveLoopFields(bool to_registers, bool volatile_only = false);
+  // A host call inside a loop that keeps fields: kept in volatile registers,
+  // they wait in the context meanwhile.
+  void CallKeepingLoopFields(const std::function<void()>& call);
+  // The local constants, on a 16-byte boundary of the code.
+  void EmitLocalConstants();
   // Switches the host's float mode, tracked through the code as it is
   // emitted, when it differs (one load of MXCSR through the home area).
   void SetFloatMode(FloatMode mode);
@@ -282,6 +294,11 @@ class X64Emitter : public Xbyak::CodeGenerator {
   size_t stack_size_ = 0;
   // A list: Xbyak labels must not move.
   std::list<OutOfLineCode> out_of_line_;
+  struct LocalConstantEntry {
+    vec128_s value;
+    Xbyak::Label label;
+  };
+  std::list<LocalConstantEntry> local_constants_;
   const SourceOffsetEntry* last_source_entry_ = nullptr;
   HostFlags host_flags_;
   bool host_flags_set_ = false;

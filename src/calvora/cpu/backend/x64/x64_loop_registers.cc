@@ -47,7 +47,10 @@ bool StaysInTheLoop(const HIRInstruction* instr) {
   }
 }
 
-// Sequences that call a host helper, which may change r11 and xmm0-xmm5.
+// Sequences that call a host helper on their common path, which may change
+// r11 and xmm0-xmm5: fields kept there would wait in the context around
+// every call (X64Emitter::CallKeepingLoopFields), so such loops keep none
+// there. Calls on rare paths (out of line) do not count.
 bool CallsTheHost(const HIRInstruction* instr, bool fma) {
   switch (static_cast<HIROpcode>(instr->opcode->number)) {
     case HIROpcode::Pow2:

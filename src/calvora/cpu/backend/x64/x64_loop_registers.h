@@ -8,9 +8,10 @@
 // branches back to its own start, with nothing before that branch that
 // calls out or leaves the block another way, 64-bit integer fields stay in
 // rsi, rdi and rbp (which nothing else in generated code uses; the thunks
-// keep them for the host), and, when nothing in the loop calls the host or
-// puts a constant there, in r11 and float and vector fields in xmm3-xmm5
-// (where operand loading puts constants otherwise). The fields are loaded
+// keep them for the host), and, when nothing in the loop calls the host on
+// its common path or puts a constant there, in r11 and float and vector
+// fields in xmm3-xmm5 (where operand loading puts constants otherwise); a
+// host call, which may change those, finds them in the context. The fields are loaded
 // where the block is entered and stored right after the branch back, where
 // the loop falls through to the rest of the block. A loop whose float
 // arithmetic is all vector float arithmetic turns in non-Java mode, set

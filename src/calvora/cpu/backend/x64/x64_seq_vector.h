@@ -57,6 +57,20 @@ inline void CallHelper(X64Emitter& e, HelperFn helper, const Xbyak::Xmm& dest,
   e.vmovaps(dest, e.xmm0);
 }
 
+// Out of line: the helper's answer for every lane into xmm1, with the
+// sources (registers as they are at the piece's entry) in scratch slots
+// 0-2. The call may change xmm0 and xmm2-xmm5.
+inline X64Emitter::OutOfLineCode& AddExactLanes(X64Emitter& e, HelperFn helper,
+                                               std::initializer_list<Xbyak::Xmm> sources) {
+  std::vector<Xbyak::Xmm> s(sources);
+  return e.AddOutOfLine([helper, s](X64Emitter& e) {
+    static const Xbyak::Reg64 kArgRegs[3] = {Xbyak::util::r8, Xbyak::util::r9, Xbyak::util::r10};
+    for (size_t n = 0; n < s.size(); ++n) e.lea(kArgRegs[n], e.SpillXmm(int(n), s[n]));
+    e.EmitHostCall(reinterpret_cast<const void*>(helper));
+    e.vmovaps(Xbyak::util::xmm1, Xbyak::util::xmm0);
+  });
+}
+
 // Lanes of `result` that are NaN although no source lane is get the
 // architecture's default NaN 0x7FC00000; the host makes 0xFFC00000 there,
 // so clearing the sign is enough. The common path is a lane test and a
@@ -83,11 +97,50 @@ inline void FixGeneratedNaNs(X64Emitter& e, const Xbyak::Xmm& result,
   e.L(fix.resume);
 }
 
-// A 16-byte constant with the same word in every lane, built through rax.
-inline void LoadSplatWord(X64Emitter& e, const Xbyak::Xmm& reg, uint32_t word) {
+inline vec128_s SplatWord(uint32_t word) {
   vec128_s v;
   for (uint32_t& w : v.u32) w = word;
-  e.LoadVectorConstant(reg, v);
+  return v;
+}
+
+// A 16-byte constant with the same word in every lane, built through rax.
+inline void LoadSplatWord(X64Emitter& e, const Xbyak::Xmm& reg, uint32_t word) {
+  e.LoadVectorConstant(reg, SplatWord(word));
+}
+
+// The smallest normal single, 2^-126. The host's flush-to-zero detects
+// tininess after rounding, so it keeps a result whose exact value lies
+// below 2^-126 and rounds up to it; the vector unit detects tininess before
+// rounding and makes such a result a zero of its sign. Only a result of
+// this magnitude can be one. Below it, sums and differences of flushed
+// inputs are exact and need no such care; products can round up to it.
+constexpr uint32_t kSmallestNormal = 0x00800000;
+
+// All ones in the lanes of `x` that have the smallest normal magnitude.
+inline void SmallestNormalLanes(X64Emitter& e, const Xbyak::Xmm& mask, const Xbyak::Xmm& x) {
+  e.vandps(mask, x, e.ConstantAddress(VcAbsMaskF32));
+  e.vcmpeqps(mask, mask, e.LocalConstant(SplatWord(kSmallestNormal)));
+}
+
+// Branches to `target` when a lane of `result` is a NaN or has the
+// smallest normal magnitude; the common path is the test and a branch not
+// taken. Uses xmm2.
+inline void BranchOnNaNOrSmallestNormal(X64Emitter& e, const Xbyak::Xmm& result,
+                                        const Xbyak::Label& target) {
+  e.vandps(Xbyak::util::xmm2, result, e.ConstantAddress(VcAbsMaskF32));
+  e.vcmpeq_uqps(Xbyak::util::xmm2, Xbyak::util::xmm2,
+                e.LocalConstant(SplatWord(kSmallestNormal)));
+  e.vptest(Xbyak::util::xmm2, Xbyak::util::xmm2);
+  e.jnz(target, Xbyak::CodeGenerator::T_NEAR);
+}
+
+// x rounded to single as the vector unit rounds in non-Java mode: a value
+// below the smallest normal in magnitude is a zero of its sign. x is the
+// exact result or lies on the same side of 2^-126 (rounded to odd, or a
+// sum that is exact there).
+inline float ToSingleNonJava(double x) {
+  if (std::fabs(x) < 0x1p-126) return static_cast<float>(std::copysign(0.0, x));
+  return static_cast<float>(x);
 }
 
 // More V128 families, bound from the family files the table calls.

@@ -2,12 +2,14 @@
 // estimates, dot products, max and min, rounding and the conversions) and
 // the integer lanes (average, vector_max, vector_min).
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "calvora/cpu/backend/x64/x64_emitter.h"
 #include "calvora/cpu/backend/x64/x64_seq_patterns.h"
+#include "calvora/cpu/backend/x64/x64_seq_scalar.h"
 #include "calvora/cpu/backend/x64/x64_seq_vector.h"
 #include "calvora/cpu/backend/x64/x64_sequence_table.h"
 
@@ -50,6 +52,45 @@ __attribute__((ms_abi)) __m128i EmulateLog2V128(void*, const vec128_s* a, const 
   return PerFloatLane(a, [](float x) { return std::log2(x); });
 }
 
+// One product or sum of the vector unit in non-Java mode, of flushed
+// inputs, NaNs as the host's instructions take them: the first NaN operand,
+// quieted; a NaN made from numbers is the default NaN. A product of two
+// singles is exact in double; a sum rounded to double and then to single is
+// the sum rounded once, and exact below the smallest normal.
+float NonJavaStep(float x, float y, bool product) {
+  if (std::isnan(x)) return Quieted(x);
+  if (std::isnan(y)) return Quieted(y);
+  const double r = product ? double(x) * double(y) : double(x) + double(y);
+  if (std::isnan(r)) return std::bit_cast<float>(kDefaultNaN);
+  return vec::ToSingleNonJava(r);
+}
+
+__attribute__((ms_abi)) __m128i EmulateMulNonJava(void*, const vec128_s* a, const vec128_s* b,
+                                                  const vec128_s*) {
+  vec128_s r;
+  for (int k = 0; k < 4; ++k) {
+    r.f32[k] = NonJavaStep(vec::FlushDenormal(a->f32[k]), vec::FlushDenormal(b->f32[k]), true);
+  }
+  return vec::ToM128(r);
+}
+
+// The dot product as the host's instruction forms it, (p0 + p1) + (p2 + p3)
+// with p3 = +0 for three lanes, every step in non-Java mode; the sum in
+// lane 0, zeros in the others.
+template <int kLanes>
+__attribute__((ms_abi)) __m128i EmulateDotProductNonJava(void*, const vec128_s* a,
+                                                         const vec128_s* b, const vec128_s*) {
+  float p[4];
+  for (int k = 0; k < 4; ++k) {
+    p[k] = k < kLanes ? NonJavaStep(vec::FlushDenormal(a->f32[k]),
+                                    vec::FlushDenormal(b->f32[k]), true)
+                      : 0.0f;
+  }
+  vec128_s r{};
+  r.f32[0] = NonJavaStep(NonJavaStep(p[0], p[1], false), NonJavaStep(p[2], p[3], false), false);
+  return vec::ToM128(r);
+}
+
 template <typename Wide>
 __m128i AverageWords(const vec128_s* a, const vec128_s* b) {
   vec128_s r;
@@ -83,8 +124,16 @@ void FloatBinary(X64Emitter& e, const V2& i, EmitFn emit) {
   });
 }
 
+// A product can round up to the smallest normal from below: lanes of that
+// magnitude, and NaN lanes, are settled by the helper.
 bool Mul(X64Emitter& e, const V2& i) {
-  FloatBinary(e, i, [&](auto d, auto a, auto b) { e.vmulps(d, a, b); });
+  EmitThreeOperandVectorOp(e, i, [&](X64Emitter&, Xbyak::Xmm d, Xbyak::Xmm a, Xbyak::Xmm b) {
+    X64Emitter::OutOfLineCode& exact = vec::AddExactLanes(e, &EmulateMulNonJava, {a, b});
+    e.vmulps(xmm1, a, b);
+    vec::BranchOnNaNOrSmallestNormal(e, xmm1, exact.entry);
+    e.L(exact.resume);
+    e.vmovaps(d, xmm1);
+  });
   return true;
 }
 
@@ -112,12 +161,14 @@ bool Sqrt(X64Emitter& e, const V1& i) {
 
 // The host estimate alone may be off by 1.5 * 2^-12; one Newton-Raphson
 // step, y * (3 - x * y * y) / 2, brings it well inside 2^-12. Lanes where
-// the step gives NaN (x zero, infinite or NaN) keep the estimate.
+// the step gives NaN (x zero, infinite or NaN) keep the estimate. x * y
+// comes first: y * y of a large x is below the smallest normal, which
+// non-Java mode flushes.
 bool RSqrt(X64Emitter& e, const V1& i) {
   const Xbyak::Xmm x = i.src1.reg;
   e.vrsqrtps(xmm0, x);
-  e.vmulps(xmm1, xmm0, xmm0);
-  e.vmulps(xmm1, xmm1, x);
+  e.vmulps(xmm1, xmm0, x);
+  e.vmulps(xmm1, xmm1, xmm0);
   e.vmovaps(xmm2, e.ConstantAddress(VcThreeF32x4));
   e.vsubps(xmm1, xmm2, xmm1);
   e.vmulps(xmm1, xmm1, xmm0);
@@ -136,9 +187,25 @@ bool HelperUnary(X64Emitter& e, const V1& i) {
   return true;
 }
 
-template <uint8_t kLanes>
+// A product inside the dot product can round up to the smallest normal
+// from below, and a NaN sum may be the host's default NaN: a product lane of
+// that magnitude or a NaN result takes the helper. Sources are never in
+// xmm0-xmm2 (constants come in xmm3-xmm5).
+template <uint8_t kImmediate, int kLanes>
 bool DotProduct(X64Emitter& e, const VariantInstr<F32Op, V128Op, V128Op>& i) {
-  e.vdpps(i.dest.reg, i.src1.reg, i.src2.reg, kLanes);
+  const Xbyak::Xmm a = i.src1.reg;
+  const Xbyak::Xmm b = i.src2.reg;
+  X64Emitter::OutOfLineCode& exact =
+      vec::AddExactLanes(e, &EmulateDotProductNonJava<kLanes>, {a, b});
+  e.vdpps(xmm1, a, b, kImmediate);
+  e.vmulps(xmm0, a, b);
+  vec::SmallestNormalLanes(e, xmm0, xmm0);
+  e.vcmpunordps(xmm2, xmm1, xmm1);
+  e.vorps(xmm0, xmm0, xmm2);
+  e.vptest(xmm0, xmm0);
+  e.jnz(exact.entry, e.T_NEAR);
+  e.L(exact.resume);
+  e.vmovaps(i.dest.reg, xmm1);
   return true;
 }
 
@@ -310,8 +377,8 @@ void BindVectorArithSequences(SequenceBinder& binder) {
   binder.Bind(HIROpcode::RSqrt, &RSqrt);
   binder.Bind(HIROpcode::Pow2, &HelperUnary<&EmulatePow2V128>);
   binder.Bind(HIROpcode::Log2, &HelperUnary<&EmulateLog2V128>);
-  binder.Bind(HIROpcode::DotProduct3, &DotProduct<0x71>);
-  binder.Bind(HIROpcode::DotProduct4, &DotProduct<0xF1>);
+  binder.Bind(HIROpcode::DotProduct3, &DotProduct<0x71, 3>);
+  binder.Bind(HIROpcode::DotProduct4, &DotProduct<0xF1, 4>);
   binder.Bind(HIROpcode::Max, &FloatMaxMin<true>);
   binder.Bind(HIROpcode::Min, &FloatMaxMin<false>);
   binder.Bind(HIROpcode::VectorAverage, &VectorAverage);

@@ -21,21 +21,10 @@ constexpr uint32_t kDefaultNaN = 0x7FC00000;
 
 // -- One lane in C++, for the lanes the double path cannot settle ------------------
 
-// The float nearest to x, x rounded as if the exponent had no lower bound;
-// a result below the smallest normal float becomes zero of its sign. This
-// is what the host's conversion gives under flush-to-zero.
-float RoundToSingleFlushed(double x) {
-  constexpr double kSmallestNormal = 0x1p-126;
-  if (!(std::fabs(x) < kSmallestNormal)) return static_cast<float>(x);
-  // Scaled into the normal range the rounding is exact to 24 bits; only a
-  // value that rounds up to the smallest normal survives.
-  const float scaled = static_cast<float>(x * 0x1p64);
-  return std::copysign(std::fabs(scaled) >= 0x1p-62f ? 0x1p-126f : 0.0f, static_cast<float>(x));
-}
-
 // The exact a * b + c rounded to odd in double precision (toward zero, the
 // lowest bit set when inexact), then rounded to single: the single rounding
-// of the exact value.
+// of the exact value. Rounding to odd keeps the value on the side of 2^-126
+// the exact one lies on, so a tiny result is told before rounding.
 float FusedLane(float a, float b, float c) {
   a = vec::FlushDenormal(a);
   b = vec::FlushDenormal(b);
@@ -53,7 +42,7 @@ float FusedLane(float a, float b, float c) {
     if ((error < 0) != std::signbit(s)) --bits;  // s lies beyond the exact value
     s = std::bit_cast<double>(bits | 1);
   }
-  return RoundToSingleFlushed(s);
+  return vec::ToSingleNonJava(s);
 }
 
 template <bool kSub>
@@ -71,10 +60,17 @@ __attribute__((ms_abi)) __m128i FusedMulAddLanes(void*, const vec128_s* a, const
 
 // Lanes of xmm1 that are NaN get the first NaN of a, the addend c and b,
 // quieted, or the default NaN when none is: the host's fused forms pick in
-// an order of their own. The common path is a lane test and a branch not
-// taken. Uses xmm0 and xmm2, which hold no source.
-void FixMulAddNaNs(X64Emitter& e, const Xbyak::Xmm& a, const Xbyak::Xmm& b, const Xbyak::Xmm& c) {
-  X64Emitter::OutOfLineCode& fix = e.AddOutOfLine([a, b, c](X64Emitter& e) {
+// an order of their own. A lane of the smallest normal magnitude may be a
+// result whose exact value lies below it: `exact` settles every lane then.
+// The common path is a lane test and a branch not taken. Uses xmm0 and
+// xmm2, which hold no source.
+void SettleMulAddLanes(X64Emitter& e, const Xbyak::Xmm& a, const Xbyak::Xmm& b,
+                       const Xbyak::Xmm& c, const Xbyak::Label& exact) {
+  const Xbyak::Label* to_exact = &exact;  // a piece's label, which stays in place
+  X64Emitter::OutOfLineCode& fix = e.AddOutOfLine([a, b, c, to_exact](X64Emitter& e) {
+    vec::SmallestNormalLanes(e, xmm2, xmm1);
+    e.vptest(xmm2, xmm2);
+    e.jnz(*to_exact, Xbyak::CodeGenerator::T_NEAR);
     vec::LoadSplatWord(e, xmm2, kDefaultNaN);
     for (const Xbyak::Xmm& x : {b, c, a}) {  // the last one taken wins
       e.vcmpunordps(xmm0, x, x);
@@ -87,9 +83,7 @@ void FixMulAddNaNs(X64Emitter& e, const Xbyak::Xmm& a, const Xbyak::Xmm& b, cons
     e.vcmpunordps(xmm0, xmm1, xmm1);
     e.vblendvps(xmm1, xmm1, xmm2, xmm0);
   });
-  e.vcmpunordps(xmm2, xmm1, xmm1);
-  e.vptest(xmm2, xmm2);
-  e.jnz(fix.entry, Xbyak::CodeGenerator::T_NEAR);
+  vec::BranchOnNaNOrSmallestNormal(e, xmm1, fix.entry);
   e.L(fix.resume);
 }
 
@@ -111,22 +105,12 @@ constexpr HalfwayTest kHalfwayTest = {
 // Without the fused instruction: the product of two singles is exact in
 // double, and the double sum rounded to single is the fused result unless
 // the sum landed exactly halfway between two singles, where its own
-// rounding may have decided the second one. Such a vector takes the helper
-// (out of line). The conversions to double count denormal inputs as zero
-// and the one back flushes denormal results, as non-Java mode asks. Answers
-// the label the helper's result resumes at, which the caller binds after
-// its NaN fix-up: the helper's lanes are final and the call may have
-// changed xmm3-xmm5.
+// rounding may have decided the second one. Such a vector takes `exact`.
+// The conversions to double count denormal inputs as zero and the one back
+// flushes denormal results, as non-Java mode asks.
 template <bool kSub>
-Xbyak::Label& EmitMulAddThroughDouble(X64Emitter& e, const Xbyak::Xmm& a, const Xbyak::Xmm& b,
-                                      const Xbyak::Xmm& c) {
-  X64Emitter::OutOfLineCode& exact = e.AddOutOfLine([a, b, c](X64Emitter& e) {
-    static const Xbyak::Reg64 kArgs[3] = {r8, r9, r10};
-    const Xbyak::Xmm sources[3] = {a, b, c};
-    for (int n = 0; n < 3; ++n) e.lea(kArgs[n], e.SpillXmm(n, sources[n]));
-    e.EmitHostCall(reinterpret_cast<const void*>(&FusedMulAddLanes<kSub>));
-    e.vmovaps(xmm1, xmm0);
-  });
+void EmitMulAddThroughDouble(X64Emitter& e, const Xbyak::Xmm& a, const Xbyak::Xmm& b,
+                             const Xbyak::Xmm& c, const Xbyak::Label& exact) {
   e.vcvtps2pd(ymm0, a);
   e.vcvtps2pd(ymm1, b);
   e.vmulpd(ymm0, ymm0, ymm1);
@@ -139,25 +123,27 @@ Xbyak::Label& EmitMulAddThroughDouble(X64Emitter& e, const Xbyak::Xmm& a, const 
   e.vcvtpd2ps(xmm1, ymm0);
   e.vptest(ymm2, ymm2);
   e.vzeroupper();  // no upper halves left for the host code
-  e.jnz(exact.entry, Xbyak::CodeGenerator::T_NEAR);
-  return exact.resume;
+  e.jnz(exact, Xbyak::CodeGenerator::T_NEAR);
 }
 
-// Constants reach here in registers (xmm3-xmm5), so no source is in xmm0-xmm2.
+// Constants reach here in registers (xmm3-xmm5), so no source is in
+// xmm0-xmm2. The lanes the fast paths cannot settle take the helper (out of
+// line), whose lanes are final: its result resumes after the NaN fix-up,
+// and the call may have changed xmm3-xmm5.
 template <bool kSub>
 bool MulAddSub(X64Emitter& e, const V3& i) {
   const Xbyak::Xmm a = i.src1.reg;
   const Xbyak::Xmm b = i.src2.reg;
   const Xbyak::Xmm c = i.src3.reg;
-  Xbyak::Label* exact_resume = nullptr;
+  X64Emitter::OutOfLineCode& exact = vec::AddExactLanes(e, &FusedMulAddLanes<kSub>, {a, b, c});
   if (e.IsFeatureEnabled(kX64EmitFma)) {
     e.vmovaps(xmm1, a);
     kSub ? e.vfmsub132ps(xmm1, c, b) : e.vfmadd132ps(xmm1, c, b);
   } else {
-    exact_resume = &EmitMulAddThroughDouble<kSub>(e, a, b, c);
+    EmitMulAddThroughDouble<kSub>(e, a, b, c, exact.entry);
   }
-  FixMulAddNaNs(e, a, b, c);
-  if (exact_resume) e.L(*exact_resume);
+  SettleMulAddLanes(e, a, b, c, exact.entry);
+  e.L(exact.resume);
   e.vmovaps(i.dest.reg, xmm1);
   return true;
 }

@@ -413,13 +413,40 @@ const std::vector<VectorCase> kNonJavaCases = {
      {V(W(kMinNormal, kDenormal, 0x80000001, 0x01000000), 0),
       V(W(F(0.5f), 0x71800000, F(1), F(0.5f)), 1)},
      W(0, 0, kNegZero, kMinNormal)},
-    // (1 + 2^-23)(1 - 2^-23) 2^-126 rounds up to the smallest normal: tininess is
-    // detected after rounding, as the host's flush-to-zero does (QEMU flushes it).
-    {"mul_add: a result that rounds up to the smallest normal stays",
+    // (1 + 2^-23)(1 - 2^-23) 2^-126 lies below the smallest normal and rounds up
+    // to it: tininess is detected before rounding, so it is a zero of its sign;
+    // (1 + 2^-23)(1 - 2^-24) 2^-126 lies above it and stays.
+    {"mul_add: a result that rounds up to the smallest normal is zero",
      HIROpcode::MulAdd, 0, T::V128, 1,
      {V(W(0x00800001, 0x80800001, 0x00800000, 0x00800001), 0),
       V(W(0x3F7FFFFE, 0x3F7FFFFE, 0x3F7FFFFF, 0x3F7FFFFF), 1), V(Splat(0), 2)},
-     W(kMinNormal, 0x80800000, 0, kMinNormal)},
+     W(0, kNegZero, 0, kMinNormal)},
+    // 2^-126 - 2^-200 also rounds to 2^-126 in double; 2^-126 + 2^-200 lies
+    // above, and 2^-126 itself is exact.
+    {"mul_add: the smallest normal addend less a tiny product is zero", HIROpcode::MulAdd, 0,
+     T::V128, 2,
+     {V(W(0x8D800000, 0x0D800000, 0x0D800000, 0), 0),
+      V(W(0x0D800000, 0x0D800000, 0x0D800000, 0), 1),
+      V(W(kMinNormal, 0x80800000, kMinNormal, 0x80800000), 2)},
+     W(0, kNegZero, kMinNormal, 0x80800000)},
+    {"mul_sub: the same with the subtrahend's sign turned", HIROpcode::MulSub, 0, T::V128, 3,
+     {V(W(0x8D800000, 0x0D800000, 0x0D800000, 0), 0),
+      V(W(0x0D800000, 0x0D800000, 0x0D800000, 0), 1),
+      V(W(0x80800000, kMinNormal, 0x80800000, kMinNormal), 2)},
+     W(0, kNegZero, kMinNormal, 0x80800000)},
+    {"mul: a product that rounds up to the smallest normal is zero", HIROpcode::Mul, 0, T::V128,
+     0,
+     {V(W(0x00800001, 0x80800001, kMinNormal, 0x00800001), 0),
+      V(W(0x3F7FFFFE, 0x3F7FFFFE, F(1), 0x3F7FFFFF), 1)},
+     W(0, kNegZero, kMinNormal, kMinNormal)},
+    {"dot_product_4: such a product is zero in the sum", HIROpcode::DotProduct4, 0, T::F32, 1,
+     {V(W(0x00800001, kMinNormal, 0, 0), 0), V(W(0x3F7FFFFE, F(1), 0, 0), 1)},
+     testing::Bits(kMinNormal)},
+    {"dot_product_3: the same, lane 3 not looked at", HIROpcode::DotProduct3, 0, T::F32, 2,
+     {V(W(0x80800001, 0, 0, 0x7FC00000), 0), V(W(0x3F7FFFFE, 0, 0, F(1)), 1)},
+     testing::Bits(0)},
+    {"dot_product_4 of infinity by zero is the default NaN", HIROpcode::DotProduct4, 0, T::F32,
+     3, {V(W(F(kInf), F(1), 0, 0), 0), V(W(0, F(1), 0, 0), 1)}, testing::Bits(0x7FC00000)},
     {"reciprocal of a denormal is an infinity", HIROpcode::Div, 0, T::V128, 3,
      {VC(Splat(F(1))), V(W(kDenormal, kNegDenormal, F(4), 0x00000001), 0)},
      W(F(kInf), kNegInf, F(0.25f), F(kInf))},
@@ -547,7 +574,9 @@ TEST_P(VectorSequenceTest, FusedFormsRoundOnceAndTakeTheGuestsNaN) {
 TEST_P(VectorSequenceTest, ReciprocalSquareRootEstimate) {
   InstructionHarness harness(GetParam());
   ASSERT_TRUE(harness.ready());
-  const float inputs[] = {2, 0.25f, 3, 1e-10f, 7e30f, 1.5f, 1000, 0.1f};
+  // The last four lie above 2^126, where the estimate squared is no normal.
+  const float inputs[] = {2,    0.25f, 3,       1e-10f, 7e30f, 1.5f,
+                          1000, 0.1f,  1e38f,   1.7e38f, 3e38f, 0x1p127f};
   for (size_t n = 0; n < std::size(inputs); n += 4) {
     auto result = harness.RunInstruction(HIROpcode::RSqrt, 0, T::V128, 0,
                                          {V(Floats(inputs[n], inputs[n + 1], inputs[n + 2],

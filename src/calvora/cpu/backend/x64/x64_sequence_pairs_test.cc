@@ -521,6 +521,52 @@ TEST_P(SequencePairsTest, LoopKeepsFloatAndVectorFields) {
   }
 }
 
+// A vector multiply-add whose lanes come out at the smallest normal
+// magnitude settles them through a host helper, out of line; the helper may
+// change xmm3-xmm5, where the loop keeps its other fields.
+TEST_P(SequencePairsTest, LoopFieldsOutliveAHostCallInTheLoop) {
+  auto slot = [](int n) { return offsetof(GuestContext, v) + n * sizeof(vec128_s); };
+  const size_t count = slot(7), product = slot(11), bits = slot(12), sum = slot(13);
+  const vec128_s pattern = Bits(0x0F0F0F0F0F0F0F0Full, 0x00FF00FF00FF00FFull);
+  X64Function* function = harness_->Compile({}, [&](HIRBuilder& b, const Values&) {
+    HIRLabel* loop = b.CreateLabel();
+    b.PlaceLabel(loop);
+    HIRValue* n = In(b.LoadContext(count, T::I64), 0);
+    HIRValue* x = In(b.LoadContext(slot(8), T::V128), 0);
+    HIRValue* y = In(b.LoadContext(slot(9), T::V128), 1);
+    HIRValue* z = In(b.LoadContext(slot(10), T::V128), 2);
+    b.StoreContext(product, In(b.MulAdd(x, y, z), 0));
+    HIRValue* v = In(b.LoadContext(bits, T::V128), 0);
+    HIRValue* p = In(b.LoadContext(slot(14), T::V128), 1);
+    b.StoreContext(bits, In(b.Xor(v, p), 0));
+    HIRValue* s = In(b.LoadContext(sum, T::F64), 0);
+    HIRValue* one = In(b.LoadContext(slot(15), T::F64), 1);
+    b.StoreContext(sum, In(b.Add(s, one), 0));
+    HIRValue* next = In(b.Sub(n, b.LoadConstantInt64(1)), 0);
+    b.StoreContext(count, next);
+    b.BranchTrue(In(b.Truncate(next, T::I32), 0), loop);
+    return nullptr;
+  });
+  ASSERT_NE(function, nullptr);
+  GuestContext& context = harness_->context();
+  context.v[7] = Bits(3);
+  context.v[8] = Bits(0x2000000020000000ull, 0x2000000020000000ull);  // 2^-63
+  context.v[9] = Bits(0x2000000020000000ull, 0x2000000020000000ull);  // 2^-63
+  context.v[10] = Bits(0);
+  context.v[12] = Bits(0x1111111111111111ull, 0x2222222222222222ull);
+  context.v[13] = F64Bits(0.5);
+  context.v[14] = pattern;
+  context.v[15] = F64Bits(1.0);
+  harness_->Execute(function);
+  EXPECT_EQ(context.v[7].u64[0], 0u);
+  // 2^-63 squared is 2^-126, the smallest normal.
+  EXPECT_EQ(context.v[11].u64[0], 0x0080000000800000ull);
+  EXPECT_EQ(context.v[11].u64[1], 0x0080000000800000ull);
+  EXPECT_EQ(context.v[12].u64[0], 0x1111111111111111ull ^ pattern.u64[0]);
+  EXPECT_EQ(context.v[12].u64[1], 0x2222222222222222ull ^ pattern.u64[1]);
+  EXPECT_EQ(context.v[13].f64[0], 3.5);
+}
+
 // A loop whose only float arithmetic is vector float arithmetic keeps the
 // host in non-Java mode from turn to turn: denormal lanes count as zero on
 // every turn. With a scalar float add in the loop, that add keeps its

@@ -167,5 +167,17 @@ TEST_F(ConstantPropagationMemoryTest, IndirectCallToOwnedAddressBecomesCall) {
   ASSERT_NE(nullptr, cpu_->modules()[0]->LookupSymbol(kModuleLow + 0x40));
 }
 
+// A return (an indirect tail call with the return check) to a constant
+// address still compares it with the entry return address when it runs.
+TEST_F(ConstantPropagationMemoryTest, ReturnToConstantAddressStaysIndirect) {
+  EXPECT_EQ(
+      "<entry>:\n"
+      "  call_indirect.6 82000040\n",
+      Propagate([](HIRBuilder& b) {
+        b.CallIndirect(b.LoadConstantUint32(kModuleLow + 0x40),
+                       kHIRCallTail | kHIRCallReturnCheck);
+      }));
+}
+
 }  // namespace
 }  // namespace cvr::cpu::compiler::passes

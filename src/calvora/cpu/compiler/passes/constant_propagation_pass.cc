@@ -212,6 +212,9 @@ void Folder::VisitControl(HIRInstruction* instr, HIROpcode op) {
 void Folder::VisitCallIndirect(HIRInstruction* instr) {
   HIRValue* target = instr->src1.value;
   if (!cpu_ || !IsConstant(target)) return;
+  // A return check compares the target with the return address the function
+  // was entered with, known only when it runs: a direct call would skip it.
+  if (instr->flags & kHIRCallReturnCheck) return;
   Function* function = cpu_->RegisterInOwningModule(static_cast<uint32_t>(target->constant.u64));
   if (!function) return;
   instr->Replace(Op(HIROpcode::Call), instr->flags);

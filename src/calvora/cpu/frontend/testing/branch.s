@@ -386,6 +386,19 @@ test_return_check_ignores_high_bits:
     blr
     #_ REGISTER_OUT r3 3
 
+# The callee forms its caller's return address as a constant (bcl, mflr,
+# addi in one block) and returns through it: still a return, not a call of
+# the code behind the bl.
+test_return_to_constant_address:
+    mflr r10
+    bl branch_return_through_constant
+branch_constant_return:
+    li r4, 7
+    mtlr r10
+    blr
+    #_ REGISTER_OUT r3 3
+    #_ REGISTER_OUT r4 7
+
 test_conditional_return:
     #_ REGISTER_IN r4 0
     li r3, 1
@@ -442,6 +455,15 @@ branch_return_lr:
 
 branch_add_seven:
     addi r3, r3, 7
+    blr
+
+branch_return_through_constant:
+    bcl 20, 31, 1f
+1:
+    mflr r5
+    addi r5, r5, branch_constant_return - 1b
+    mtlr r5
+    li r3, 3
     blr
 
 # r3 = r3!, recursively; uses a stack frame per level.

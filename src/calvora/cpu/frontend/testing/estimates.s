@@ -32,6 +32,21 @@ test_vrsqrtefp_within_one_part_in_4096:
     #_ REGISTER_OUT v6 [00000000, 00000000, 00000000, 00000000]
     #_ REGISTER_OUT r3 0x00000020
 
+# Above 2^126 the estimate squared lies below the smallest normal.
+test_vrsqrtefp_of_large_values_within_one_part_in_4096:
+    #_ REGISTER_IN v1 [7E800001, 7F000000, 7F7FFFFF, 7EC00000]    # just over 2^126, 2^127, the largest, 1.5 * 2^126
+    #_ REGISTER_IN v2 [BF800000, BF800000, BF800000, BF800000]
+    #_ REGISTER_IN v3 [3A00FF97, 3A00FF97, 3A00FF97, 3A00FF97]    # just over 2^-11
+    vxor v7, v7, v7
+    vrsqrtefp v4, v1
+    vmaddfp v5, v4, v1, v7      # estimate * x
+    vmaddfp v5, v5, v4, v2      # estimate^2 * x - 1: twice the relative error
+    vcmpbfp. v6, v5, v3
+    mfcr r3
+    blr
+    #_ REGISTER_OUT v6 [00000000, 00000000, 00000000, 00000000]
+    #_ REGISTER_OUT r3 0x00000020
+
 test_vexptefp_within_one_part_in_16:
     #_ REGISTER_IN v1 [3F800000, C0000000, 3F000000, 40500000]    # 1, -2, 0.5, 3.25
     #_ REGISTER_IN v2 [3F000000, 40800000, 3F3504F3, 3DD744FD]    # 1 / 2^x

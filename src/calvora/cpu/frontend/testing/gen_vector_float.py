@@ -11,12 +11,6 @@ moves between them) over all 32 vector registers, every register written
 checked at the end. Expected values come from QEMU through the oracle's
 fill, with VSCR[NJ] = 1 (non-Java mode). The oracle folder defaults to
 ../shared/tools/ppc-oracle beside the repository.
-
-One answer differs between QEMU and the translator by design: a result just
-below the smallest normal single that rounds up to it. QEMU detects
-tininess before rounding and flushes it; the host's flush-to-zero detects
-it after rounding and keeps the smallest normal. About one sequence in 300
-meets it; with another seed, drop such a case from the written suite.
 """
 
 import argparse

@@ -105,6 +105,37 @@ test_float128_denormals:
     #_ REGISTER_OUT v98 [03800000, 00000000, 3F800000, 3F800000]
     #_ REGISTER_OUT v99 [3F800000, 3F800000, 3F800000, 3F800000]
 
+# A product that lies just below the smallest normal and rounds up to it
+# is zero of its sign (tininess is told before rounding), in vmulfp128,
+# the fused forms and inside the dot products; one just above it stays.
+test_float128_just_below_smallest_normal:
+    #_ REGISTER_IN v64 [00800001, 80800001, 00800000, 00800001]
+    #_ REGISTER_IN v96 [3F7FFFFE, 3F7FFFFE, 3F800000, 3F7FFFFF]     # 1 - 2^-23, 1, 1 - 2^-24
+    #_ REGISTER_IN v100 [00800001, 00800000, 00800001, 00000000]
+    #_ REGISTER_IN v101 [3F7FFFFE, 3F800000, 3F7FFFFE, 00000000]
+    #_ REGISTER_IN v103 [00800001, 00800000, 00800001, 3F800000]     # word 3 ignored
+    #_ REGISTER_IN v104 [3F7FFFFE, 3F800000, 3F7FFFFE, 3F800000]
+    #_ REGISTER_IN v98 [00000000, 00000000, 00000000, 00000000]
+    vmulfp128 97, 64, 96
+    vmaddfp128 98, 64, 96       # + 0
+    vmsum4fp128 99, 100, 101    # 0 + 2^-126 + 0 + 0, not 3 * 2^-126
+    vmsum3fp128 102, 103, 104
+    blr
+    #_ REGISTER_OUT v97 [00000000, 80000000, 00800000, 00800000]
+    #_ REGISTER_OUT v98 [00000000, 80000000, 00800000, 00800000]
+    #_ REGISTER_OUT v99 [00800000, 00800000, 00800000, 00800000]
+    #_ REGISTER_OUT v102 [00800000, 00800000, 00800000, 00800000]
+
+# Infinity times zero is the guest's default NaN, sign clear.
+test_vmsum4fp128_default_nan:
+    #_ REGISTER_IN v90 [7F800000, 3F800000, 00000000, 00000000]
+    #_ REGISTER_IN v91 [00000000, 3F800000, 00000000, 00000000]
+    vmsum4fp128 92, 90, 91
+    vmsum3fp128 93, 91, 90
+    blr
+    #_ REGISTER_OUT v92 [7FC00000, 7FC00000, 7FC00000, 7FC00000]
+    #_ REGISTER_OUT v93 [7FC00000, 7FC00000, 7FC00000, 7FC00000]
+
 test_vmsum3fp128:
     #_ REGISTER_IN v90 [3F800000, 40000000, 40400000, 42C80000]     # 1, 2, 3, (100 ignored)
     #_ REGISTER_IN v91 [40800000, 40A00000, 40C00000, 42C80000]     # 4, 5, 6, (100 ignored)

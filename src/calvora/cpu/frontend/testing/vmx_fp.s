@@ -289,6 +289,20 @@ test_vmaddfp_vnmsubfp_denormals:
     #_ REGISTER_OUT v3 [03800000, 00000000, 00000000, 3F800000]
     #_ REGISTER_OUT v5 [83800000, 80000000, 80000000, BF800000]
 
+# Tininess is told before rounding: (1 + 2^-23)(1 - 2^-23) 2^-126 and
+# 2^-126 - 2^-200 lie below the smallest normal and round up to it, so
+# they are zeros of their sign; (1 + 2^-23)(1 - 2^-24) 2^-126 and
+# 2^-126 + 2^-200 lie above it and round to it.
+test_vmaddfp_vnmsubfp_just_below_smallest_normal:
+    #_ REGISTER_IN v1 [00800001, 80800001, 8D800000, 00800001]     # vA; -2^-100
+    #_ REGISTER_IN v4 [3F7FFFFE, 3F7FFFFE, 0D800000, 3F7FFFFF]     # vC; 2^-100
+    #_ REGISTER_IN v2 [00000000, 00000000, 00800000, 00000000]     # vB; 2^-126
+    vmaddfp v3, v1, v4, v2
+    vnmsubfp v5, v1, v4, v2
+    blr
+    #_ REGISTER_OUT v3 [00000000, 80000000, 00000000, 00800000]
+    #_ REGISTER_OUT v5 [80000000, 00000000, 00800000, 80800000]
+
 # A NaN comes from vA, else the addend vB, else the factor vC, quieted;
 # vnmsubfp does not negate it.
 test_vmaddfp_vnmsubfp_nan_order:

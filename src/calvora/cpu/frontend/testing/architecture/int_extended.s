@@ -1,7 +1,8 @@
 # Integer forms beyond the common core: the rotates rldic, rldcl and
 # rldcr, the record forms of the doubleword rotates, mcrf, lmw/stmw,
 # the overflow (o) forms with XER[OV] and XER[SO] read back through mfxer,
-# SO copied into CR0 and compares, and store-conditional failure.
+# SO copied into CR0 and compares, store-conditional failure, and a return
+# through CTR.
 # XER reads are masked to SO, OV and CA (0xE0000000).
     .machine ppc64
     .text
@@ -191,3 +192,21 @@ test_stwcx_copies_so:
     mfcr r3
     blr
     #_ REGISTER_OUT r3 0x30000000
+
+# A function that returns with bctr to its return address: only a branch
+# through LR is checked against the address the function was entered with,
+# so this one calls the code behind the bl instead of returning to it.
+test_return_through_ctr:
+    mflr r10
+    bl int_extended_ctr_return
+    li r4, 7
+    mtlr r10
+    blr
+    #_ REGISTER_OUT r3 3
+    #_ REGISTER_OUT r4 7
+
+int_extended_ctr_return:
+    mflr r5
+    mtctr r5
+    li r3, 3
+    bctr
