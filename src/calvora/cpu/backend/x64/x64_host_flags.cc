@@ -118,9 +118,9 @@ KeptHostState HostStateKept(const hir::HIRInstruction* instr, bool traced, bool 
       // The instruction counters are incremented with lock inc, through rax.
       return {!traced, !marks};
     case HIROpcode::StoreContext:
-      // Vector constants are built through rax.
-      return {true, !IsConstant(instr->src2.value) ||
-                        instr->src2.value->type != hir::HIRTypeCode::V128};
+      // Vector constants are built through rax, and so are double
+      // constants stored to a field a loop keeps in an XMM register.
+      return {true, !IsConstant(instr->src2.value) || hir::IsIntegerType(instr->src2.value->type)};
     case HIROpcode::LoadLocal:
     case HIROpcode::StoreLocal:
       return {true, false};

@@ -50,9 +50,9 @@ bool ConditionFromFlags(const HostFlags& flags, const hir::HIRInstruction* test,
 // What the code of an instruction, its operand loading included, leaves as
 // it was: the host flags (moves, loads and stores of the context and the
 // frame, widenings), and rax (moves of registers, context loads and stores
-// but those of vector constants, integer operations of registers and small
-// constants). `traced` when source_offset instructions count guest
-// instructions, `marks` when they also or instead write eax.
+// but those of float and vector constants, integer operations of registers
+// and small constants). `traced` when source_offset instructions count
+// guest instructions, `marks` when they also or instead write eax.
 struct KeptHostState {
   bool flags;
   bool rax;

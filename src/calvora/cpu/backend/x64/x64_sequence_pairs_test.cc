@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -565,6 +566,41 @@ TEST_P(SequencePairsTest, LoopFieldsOutliveAHostCallInTheLoop) {
   EXPECT_EQ(context.v[12].u64[0], 0x1111111111111111ull ^ pattern.u64[0]);
   EXPECT_EQ(context.v[12].u64[1], 0x2222222222222222ull ^ pattern.u64[1]);
   EXPECT_EQ(context.v[13].f64[0], 3.5);
+}
+
+// A double constant stored to a field the loop keeps is built through rax,
+// where the load before it left its guest address: the store after it
+// computes the address again. (The constant's bits are a nearby address, so
+// a store through the stale eax lands beside the word instead of on it.)
+TEST_P(SequencePairsTest, LoopDoubleConstantStoreEndsTheAddressInEax) {
+  auto slot = [](int n) { return offsetof(GuestContext, v) + n * sizeof(vec128_s); };
+  const size_t count = slot(7), value = slot(8);
+  const uint32_t base = harness_->scratch_address();
+  const double nearby = std::bit_cast<double>(uint64_t{base} + 4);
+  X64Function* function =
+      harness_->Compile({Reg(T::I64, base, 1)}, [&](HIRBuilder& b, const Values& s) {
+        HIRLabel* loop = b.CreateLabel();
+        b.PlaceLabel(loop);
+        HIRValue* c = In(b.LoadContext(count, T::I64), 0);
+        HIRValue* word = In(b.Load(s[0], T::I32), 2);
+        b.StoreContext(value, b.LoadConstantFloat64(nearby));
+        b.Store(s[0], In(b.Add(word, b.LoadConstantInt32(1)), 2));
+        HIRValue* next = In(b.Sub(c, b.LoadConstantInt64(1)), 0);
+        b.StoreContext(count, next);
+        b.BranchTrue(In(b.Truncate(next, T::I32), 0), loop);
+        return nullptr;
+      });
+  ASSERT_NE(function, nullptr);
+  std::memset(harness_->scratch(), 0, 8);
+  GuestContext& context = harness_->context();
+  context.v[7] = Bits(3);
+  context.v[8] = Bits(0);
+  harness_->Execute(function);
+  uint32_t words[2];
+  std::memcpy(words, harness_->scratch(), sizeof(words));
+  EXPECT_EQ(words[0], 3u);
+  EXPECT_EQ(words[1], 0u);
+  EXPECT_EQ(context.v[8].u64[0], uint64_t{base} + 4);
 }
 
 // A loop whose only float arithmetic is vector float arithmetic keeps the
