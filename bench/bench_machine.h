@@ -84,28 +84,4 @@ inline void TranslateEachIteration(benchmark::State& state, const BenchMachine& 
   state.SetItemsProcessed(state.iterations() * instructions);
 }
 
-// Runs the function at the code base once per iteration, after `set` has
-// given the context (and memory) its inputs, and counts `items` each time.
-template <typename Set>
-void InvokeEachIteration(benchmark::State& state, const BenchMachine& machine, Set set,
-                         int64_t items) {
-  if (!machine.ready()) {
-    state.SkipWithError("the fixture cannot be prepared");
-    return;
-  }
-  cvr::cpu::Function* function = machine.cpu()->ObtainFunction(cvr::cpu::test::kTestCodeLow);
-  if (!function) {
-    state.SkipWithError("the loop did not translate");
-    return;
-  }
-  cvr::cpu::GuestContext* context = machine.thread()->context();
-  for (auto _ : state) {
-    context->lr = cvr::cpu::test::kTestReturnAddress;
-    set(context, machine.memory());
-    function->Invoke(machine.thread(), cvr::cpu::test::kTestReturnAddress);
-    benchmark::ClobberMemory();  // the loop's results count as used
-  }
-  state.SetItemsProcessed(state.iterations() * items);
-}
-
 }  // namespace cvr::bench

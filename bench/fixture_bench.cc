@@ -76,4 +76,3 @@ BENCHMARK(BM_TestBench)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();

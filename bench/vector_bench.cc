@@ -1,30 +1,20 @@
 // Vector code: the translation of a large generated guest function, and a
-// guest vector loop against the same loop written natively.
+// guest vector loop (bench/loops/vector.s) against the same loop written
+// natively.
 
 #include <benchmark/benchmark.h>
 #include <gflags/gflags.h>
 #include <immintrin.h>
 
-#include <memory>
-#include <string>
+#include <cstdint>
 #include <vector>
 
 #include "bench_machine.h"
-#include "calvora/cpu/backend/backend.h"
-#include "calvora/cpu/frontend/ppc_translator.h"
-#include "calvora/cpu/frontend/ppc_translation_service.h"
-#include "calvora/cpu/frontend/testing/test_bench.h"
-#include "calvora/cpu/frontend/testing/test_suite.h"
-#include "calvora/cpu/function.h"
-#include "calvora/cpu/guest_context.h"
-#include "calvora/cpu/guest_cpu.h"
-#include "calvora/cpu/guest_thread.h"
+#include "loop_suites.h"
 
 DECLARE_bool(enable_haswell_instructions);
 
 namespace {
-
-using cvr::cpu::test::kTestDataAddress;
 
 // Instruction words: vD, vA, vB (and vC) in their standard fields.
 uint32_t VX(uint32_t op, uint32_t d, uint32_t a, uint32_t b) {
@@ -35,8 +25,7 @@ uint32_t VA(uint32_t op, uint32_t d, uint32_t a, uint32_t b, uint32_t c) {
 }
 constexpr uint32_t kLvx = 0x7C0000CE, kStvx = 0x7C0001CE, kVmaddfp = 0x1000002E,
                    kVadduwm = 0x10000080, kVperm = 0x1000002B, kVcmpgtfpRecord = 0x100006C6,
-                   kVsldoi = 0x1000002C, kVmaxfp = 0x1000040A, kVmrghw = 0x1000008C,
-                   kMtctrR3 = 0x7C6903A6, kBlr = 0x4E800020;
+                   kVsldoi = 0x1000002C, kVmaxfp = 0x1000040A, kBlr = 0x4E800020;
 
 // A machine with the words loaded as its image at the code base.
 class VectorMachine : public cvr::bench::BenchMachine {
@@ -73,41 +62,13 @@ void BM_TranslateVectorFunction(benchmark::State& state) {
 // The code of every translation stays in the code cache: keep the count low.
 BENCHMARK(BM_TranslateVectorFunction)->Arg(512)->Iterations(40)->Unit(benchmark::kMillisecond);
 
-// ctr = r3; loop: two vmaddfp and two vadduwm on separate registers; bdnz.
-const std::vector<uint32_t> kGuestLoop = {
-    kMtctrR3,
-    VA(kVmaddfp, 1, 1, 3, 2),
-    VA(kVmaddfp, 4, 4, 3, 2),
-    VX(kVadduwm, 5, 5, 6),
-    VX(kVadduwm, 7, 7, 6),
-    0x4200FFF0,  // bdnz back to the first vmaddfp
-    kBlr,
-};
-
-constexpr int64_t kLoopCount = 10'000'000;
-
-void SetLoopInputs(cvr::cpu::GuestContext* c, cvr::GuestMemory*) {
-  c->r[3] = kLoopCount;
-  for (int k = 0; k < 4; ++k) {
-    c->v[1].f32[k] = 1.0f;
-    c->v[4].f32[k] = 2.0f;
-    c->v[2].f32[k] = 0.5f;    // the factor (vC)
-    c->v[3].f32[k] = 0.75f;   // the addend (vB): the sums settle at 1.5
-    c->v[5].u32[k] = 0;
-    c->v[7].u32[k] = 7;
-    c->v[6].u32[k] = 3;
-  }
-}
-
-// The argument is the enable_haswell_instructions setting the loop is
-// translated with: without FMA, vmaddfp takes the path through doubles.
+// Two vmaddfp, two vadduwm and bdnz (bench/loops/vector.s). The argument is
+// the enable_haswell_instructions setting the loop is translated with:
+// without FMA, vmaddfp takes the path through doubles.
 void BM_GuestVectorLoop(benchmark::State& state) {
   const bool saved = FLAGS_enable_haswell_instructions;
   FLAGS_enable_haswell_instructions = state.range(0) != 0;
-  {
-    VectorMachine machine(kGuestLoop);
-    cvr::bench::InvokeEachIteration(state, machine, &SetLoopInputs, kLoopCount);
-  }
+  cvr::bench::RunLoopSuite(state, "vector");
   FLAGS_enable_haswell_instructions = saved;
 }
 BENCHMARK(BM_GuestVectorLoop)->ArgName("haswell")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
@@ -115,11 +76,12 @@ BENCHMARK(BM_GuestVectorLoop)->ArgName("haswell")->Arg(1)->Arg(0)->Unit(benchmar
 // The same loop with host vectors: multiply then add (the guest's
 // vmaddfp is translated as two roundings), and 32-bit adds.
 void BM_NativeVectorLoop(benchmark::State& state) {
+  const auto count = int64_t(cvr::bench::LoopInput(state, "vector", "r3"));
   for (auto _ : state) {
     __m128 a = _mm_set1_ps(1.0f), b = _mm_set1_ps(2.0f);
     const __m128 factor = _mm_set1_ps(0.5f), addend = _mm_set1_ps(0.75f);
     __m128i x = _mm_setzero_si128(), y = _mm_set1_epi32(7), step = _mm_set1_epi32(3);
-    for (int64_t n = 0; n < kLoopCount; ++n) {
+    for (int64_t n = 0; n < count; ++n) {
       // Keeps the compiler from folding the integer adds into one multiply.
       asm volatile("" : "+x"(step));
       a = _mm_add_ps(_mm_mul_ps(a, factor), addend);
@@ -132,7 +94,7 @@ void BM_NativeVectorLoop(benchmark::State& state) {
     benchmark::DoNotOptimize(x);
     benchmark::DoNotOptimize(y);
   }
-  state.SetItemsProcessed(state.iterations() * kLoopCount);
+  state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_NativeVectorLoop)->Unit(benchmark::kMillisecond);
 

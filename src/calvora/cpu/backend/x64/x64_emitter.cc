@@ -163,6 +163,9 @@ bool X64Emitter::EmitBody(hir::HIRBuilder* builder, size_t* out_stack_size) {
   }
   mov(rdx, qword[rcx + offsetof(GuestContext, virtual_membase)]);
 
+  SurveyFunction(builder);
+  const bool traced = (flags_ & (kTraceCalls | kTraceInstructions)) && trace_data_;
+  const bool marks_rax = traced || FLAGS_emit_source_annotations;
   float_mode_ = FloatMode::kIeee;
   for (hir::HIRBlock* block = builder->first_block(); block; block = block->next) {
     // Branches reach a block in IEEE mode; so must the fall-through.
@@ -170,20 +173,49 @@ bool X64Emitter::EmitBody(hir::HIRBuilder* builder, size_t* out_stack_size) {
     for (hir::HIRLabel* label = block->label_head; label; label = label->next) {
       L(HIRLabelName(label));
     }
+    // A loop that keeps fields in registers loads them on the way in; its
+    // turns start after the loads.
+    loop_ = LoopRegisters();
+    if (next_loop_ < loop_blocks_.size() && loop_blocks_[next_loop_] == block) {
+      loop_ = ChooseLoopRegisters(block, IsFeatureEnabled(kX64EmitFma));
+      ++next_loop_;
+    }
+    MoveLoopFields(/*to_registers=*/true);
+    if (loop_.non_java) SetFloatMode(FloatMode::kNonJava);
+    if (loop_.block) L(LoopTurnLabelName(block));
+    // Code may come here from elsewhere with any flags and any eax.
+    host_flags_ = HostFlags();
+    address_in_rax_ = nullptr;
     for (hir::HIRInstruction* instr = block->instr_head; instr; instr = instr->next) {
-      switch (FloatModeNeedOf(instr)) {
+      // The branch back of a non-Java loop goes to its turns in that mode.
+      const bool keeps_mode = loop_.non_java && instr == loop_.back_edge;
+      switch (keeps_mode ? FloatModeNeed::kEither : FloatModeNeedOf(instr)) {
         case FloatModeNeed::kIeee: SetFloatMode(FloatMode::kIeee); break;
         case FloatModeNeed::kNonJava: SetFloatMode(FloatMode::kNonJava); break;
         case FloatModeNeed::kEither: break;
       }
       const VariantEntry* entry = FindVariant(MakeSequenceKey(instr));
+      host_flags_set_ = false;
+      address_in_rax_set_ = false;
       if (!entry || !entry->select || !entry->select(*this, instr, *entry)) {
         LogPrintf(LogLevel::Error, "No sequence match for variant %s", instr->opcode->name);
         LogPrintf(LogLevel::Error, "Unable to process HIR opcode %s", instr->opcode->name);
         epilog_label_ = nullptr;
         out_of_line_.clear();
+        loop_ = LoopRegisters();
         local_constants_.clear();
         return false;
+      }
+      if (!host_flags_set_ || !address_in_rax_set_) {
+        const KeptHostState kept = HostStateKept(instr, traced, marks_rax);
+        if (!host_flags_set_ && !kept.flags) host_flags_ = HostFlags();
+        if (!address_in_rax_set_ && !kept.rax) address_in_rax_ = nullptr;
+      }
+      if (instr == loop_.back_edge) {
+        // The loop falls through: its fields go back to the context.
+        MoveLoopFields(/*to_registers=*/false);
+        SetFloatMode(FloatMode::kIeee);
+        loop_ = LoopRegisters();
       }
     }
   }
@@ -200,6 +232,87 @@ bool X64Emitter::EmitBody(hir::HIRBuilder* builder, size_t* out_stack_size) {
     for (int i = 0; i < 5; ++i) nop();
   }
   return true;
+}
+
+void X64Emitter::SurveyFunction(hir::HIRBuilder* builder) {
+  written_fields_.reset();
+  writes_everything_ = false;
+  loop_blocks_.clear();
+  next_loop_ = 0;
+  for (hir::HIRBlock* block = builder->first_block(); block; block = block->next) {
+    for (hir::HIRInstruction* instr = block->instr_head; instr; instr = instr->next) {
+      const uint32_t number = instr->opcode->number;
+      if (number == static_cast<uint32_t>(hir::HIROpcode::StoreContext)) {
+        const uint64_t first = instr->src1.offset / kFieldGranule;
+        const uint64_t last = (instr->src1.offset + hir::HIRTypeSize(instr->src2.value->type) - 1) /
+                              kFieldGranule;
+        for (uint64_t n = first; n <= last && n < written_fields_.size(); ++n) {
+          written_fields_.set(n);
+        }
+        continue;
+      }
+      // The control opcodes come first in the table.
+      if (number > static_cast<uint32_t>(hir::HIROpcode::BranchFalse)) continue;
+      switch (static_cast<hir::HIROpcode>(number)) {
+        case hir::HIROpcode::BranchTrue:
+        case hir::HIROpcode::BranchFalse:
+          if (IsBackEdge(instr, block) && (loop_blocks_.empty() || loop_blocks_.back() != block)) {
+            loop_blocks_.push_back(block);
+          }
+          break;
+        case hir::HIROpcode::Call:
+        case hir::HIROpcode::CallTrue:
+        case hir::HIROpcode::CallIndirect:
+        case hir::HIROpcode::CallIndirectTrue:
+          // After a tail call nothing of this function runs.
+          if (!(instr->flags & hir::kHIRCallTail)) writes_everything_ = true;
+          break;
+        case hir::HIROpcode::CallExtern:
+        case hir::HIROpcode::Trap:
+        case hir::HIROpcode::TrapTrue:
+          writes_everything_ = true;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+}
+
+void X64Emitter::MoveLoopFields(bool to_registers, bool volatile_only) {
+  for (int n = 0; n < loop_.count; ++n) {
+    const LoopRegisters::Field& f = loop_.fields[n];
+    const bool gpr = f.type == hir::HIRTypeCode::I64;
+    if (volatile_only && gpr && f.host != r11.getIdx()) continue;
+    const Xbyak::Address field = ptr[rcx + f.offset];
+    switch (f.type) {
+      case hir::HIRTypeCode::I64:
+        to_registers ? mov(Xbyak::Reg64(f.host), field) : mov(field, Xbyak::Reg64(f.host));
+        break;
+      case hir::HIRTypeCode::F64:
+        // As a context load leaves it: the upper lane zero.
+        to_registers ? vmovsd(Xbyak::Xmm(f.host), field) : vmovsd(field, Xbyak::Xmm(f.host));
+        break;
+      default:
+        to_registers ? vmovaps(Xbyak::Xmm(f.host), field) : vmovaps(field, Xbyak::Xmm(f.host));
+        break;
+    }
+  }
+}
+
+void X64Emitter::CallKeepingLoopFields(const std::function<void()>& call) {
+  MoveLoopFields(/*to_registers=*/false, /*volatile_only=*/true);
+  call();
+  MoveLoopFields(/*to_registers=*/true, /*volatile_only=*/true);
+}
+
+std::string X64Emitter::LoopTurnLabelName(const hir::HIRBlock* block) {
+  return "_loop_turn_" + std::to_string(reinterpret_cast<uintptr_t>(block));
+}
+
+std::string X64Emitter::BranchTargetName(const hir::HIRLabel* label) const {
+  if (loop_.block && label->block == loop_.block) return LoopTurnLabelName(loop_.block);
+  return HIRLabelName(label);
 }
 
 std::string X64Emitter::HIRLabelName(const hir::HIRLabel* label) {
@@ -226,6 +339,7 @@ X64Emitter::OutOfLineCode& X64Emitter::AddOutOfLine(std::function<void(X64Emitte
   OutOfLineCode& piece = out_of_line_.emplace_back();
   piece.emit = std::move(emit);
   piece.float_mode = float_mode_;
+  piece.loop = loop_;
   if (last_source_entry_) {
     piece.mapped = true;
     piece.source = *last_source_entry_;
@@ -244,10 +358,12 @@ void X64Emitter::EmitOutOfLineCode() {
     }
     L(piece.entry);
     float_mode_ = piece.float_mode;
+    loop_ = piece.loop;
     piece.emit(*this);
     SetFloatMode(piece.float_mode);
     jmp(piece.resume, T_NEAR);
   }
+  loop_ = LoopRegisters();
   out_of_line_.clear();
 }
 
@@ -439,10 +555,12 @@ void X64Emitter::EmitCallExtern(const hir::HIRInstruction* instr, Function* func
 
 void X64Emitter::EmitCallHostThunk() {
   const FloatMode outer = EnterIeeeMode();
-  mov(rax, reinterpret_cast<uint64_t>(backend_->call_host_thunk()));
-  call(rax);
-  EmitReloadContext();
-  EmitReloadMembase();
+  CallKeepingLoopFields([&] {
+    mov(rax, reinterpret_cast<uint64_t>(backend_->call_host_thunk()));
+    call(rax);
+    EmitReloadContext();
+    EmitReloadMembase();
+  });
   SetFloatMode(outer);
 }
 
@@ -453,20 +571,24 @@ void X64Emitter::EmitHostCall(const void* function) {
 
 void X64Emitter::EmitHostCallDirect(const void* function, uint64_t argument) {
   const FloatMode outer = EnterIeeeMode();
-  mov(rdx, argument);
-  mov(rax, reinterpret_cast<uint64_t>(function));
-  call(rax);
-  EmitReloadContext();
-  EmitReloadMembase();
+  CallKeepingLoopFields([&] {
+    mov(rdx, argument);
+    mov(rax, reinterpret_cast<uint64_t>(function));
+    call(rax);
+    EmitReloadContext();
+    EmitReloadMembase();
+  });
   SetFloatMode(outer);
 }
 
 void X64Emitter::EmitLoadClockCall() {
   const FloatMode outer = EnterIeeeMode();
-  mov(rax, reinterpret_cast<uint64_t>(&EmulateLoadClock));
-  call(rax);
-  EmitReloadContext();
-  EmitReloadMembase();
+  CallKeepingLoopFields([&] {
+    mov(rax, reinterpret_cast<uint64_t>(&EmulateLoadClock));
+    call(rax);
+    EmitReloadContext();
+    EmitReloadMembase();
+  });
   SetFloatMode(outer);
 }
 
@@ -570,8 +692,14 @@ void X64Emitter::LoadDoubleConstant(const Xbyak::Xmm& reg, double value) {
 Xbyak::RegExp ComputeMemoryAddress(X64Emitter& e, const I64Op& address) {
   if (address.is_constant) {
     e.mov(e.eax, static_cast<uint32_t>(address.constant()));
+    e.SetAddressInRax(nullptr);
+  } else if (address.value->def && address.value->def->Is(hir::HIROpcode::ZeroExtend)) {
+    // A widened 32-bit value: the register is the guest address as it is.
+    e.SetAddressInRax(e.address_in_rax());
+    return e.rdx + address.reg;
   } else {
-    e.mov(e.eax, address.reg.cvt32());
+    if (e.address_in_rax() != address.value) e.mov(e.eax, address.reg.cvt32());
+    e.SetAddressInRax(address.value);
   }
   return e.rdx + e.rax;
 }

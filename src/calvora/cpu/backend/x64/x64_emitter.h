@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <bitset>
 #include <functional>
 #include <list>
 #include <memory>
@@ -12,9 +13,12 @@
 
 #include "calvora/base/vec128.h"
 #include "calvora/cpu/backend/x64/x64_float_mode.h"
+#include "calvora/cpu/backend/x64/x64_host_flags.h"
+#include "calvora/cpu/backend/x64/x64_loop_registers.h"
 #include "calvora/cpu/backend/x64/x64_op.h"
 #include "calvora/cpu/backend/x64/x64_unwind_data.h"
 #include "calvora/cpu/function.h"
+#include "calvora/cpu/guest_context.h"
 #include "calvora/cpu/hir/instruction.h"
 
 namespace cvr {
@@ -34,6 +38,10 @@ namespace cvr::cpu::backend::x64 {
 
 class X64Backend;
 class X64CodeCache;
+class X64Emitter;
+
+// [rcx + offset].
+Xbyak::RegExp ComputeContextAddress(X64Emitter& e, uint64_t offset);
 
 // Optional host features the sequences test (all 0 unless flag
 // `enable_haswell_instructions` is set).
@@ -115,6 +123,67 @@ class X64Emitter : public Xbyak::CodeGenerator {
 
   void MarkSourceOffset(const hir::HIRInstruction* instr);
 
+  // What the host flags hold where the current body starts; cleared at
+  // every label and after every body that neither keeps nor sets them.
+  const HostFlags& host_flags() const { return host_flags_; }
+  // The current body's code ends with the flags of `flags` standing.
+  void SetHostFlags(const HostFlags& flags) {
+    host_flags_ = flags;
+    host_flags_set_ = true;
+  }
+  // The current body changed the flags, whatever its opcode usually does.
+  void ClobberHostFlags() { SetHostFlags(HostFlags()); }
+  // The host register that keeps the 64-bit context field at `offset` in
+  // the loop being emitted (x64_loop_registers.h), or -1.
+  int LoopRegisterOf(uint64_t offset) const {
+    const LoopRegisters::Field* field = loop_.Find(offset);
+    return field && field->type == hir::HIRTypeCode::I64 ? field->host : -1;
+  }
+  // The same for an F64 or V128 field: the XMM register number, or -1.
+  int LoopXmmOf(uint64_t offset, hir::HIRTypeCode type) const {
+    const LoopRegisters::Field* field = loop_.Find(offset);
+    return field && field->type == type ? field->host : -1;
+  }
+  // Calls fn with the operand a context field at `offset` is read or
+  // changed through, `bits` wide: the register a loop keeps it in, or the
+  // field in memory.
+  template <typename Fn>
+  void WithContextField(uint64_t offset, int bits, Fn fn) {
+    const int kept = LoopRegisterOf(offset);
+    if (kept >= 0) {
+      if (bits == 64) {
+        fn(Xbyak::Reg64(kept));
+      } else {
+        fn(Xbyak::Reg32(kept));
+      }
+    } else if (bits == 64) {
+      fn(qword[ComputeContextAddress(*this, offset)]);
+    } else {
+      fn(dword[ComputeContextAddress(*this, offset)]);
+    }
+  }
+  // The code label a branch to the HIR label jumps to: in a loop that keeps
+  // registers, a branch back to its start skips their loads.
+  std::string BranchTargetName(const hir::HIRLabel* label) const;
+
+  // Whether the function writes the context at the offset (a store there,
+  // or any call, which may write anything).
+  bool ContextFieldWritten(uint64_t offset) const {
+    const uint64_t first = offset / kFieldGranule, last = (offset + 7) / kFieldGranule;
+    return writes_everything_ || last >= written_fields_.size() || written_fields_[first] ||
+           written_fields_[last];
+  }
+  // The guest address value whose low 32 bits eax holds where the current
+  // body starts (from the memory access before), or null; cleared as the
+  // host flags are.
+  const hir::HIRValue* address_in_rax() const { return address_in_rax_; }
+  // The current body leaves eax holding that value's low 32 bits (null:
+  // something else).
+  void SetAddressInRax(const hir::HIRValue* address) {
+    address_in_rax_ = address;
+    address_in_rax_set_ = true;
+  }
+
   // Code kept off the common path: `emit` runs after the epilog, under
   // `entry`, and a jump to `resume` follows it. The body branches to
   // `entry` and binds `resume` where execution goes on. `emit` runs after
@@ -129,6 +198,7 @@ class X64Emitter : public Xbyak::CodeGenerator {
     bool mapped = false;
     SourceOffsetEntry source{};
     FloatMode float_mode = FloatMode::kIeee;
+    LoopRegisters loop;  // the loop the piece belongs to, whose fields it keeps
   };
   OutOfLineCode& AddOutOfLine(std::function<void(X64Emitter&)> emit);
 
@@ -189,6 +259,18 @@ class X64Emitter : public Xbyak::CodeGenerator {
   void LoadScalarConstant(const Xbyak::Xmm& reg, uint64_t bits, bool wide);
   // The registered pieces, in order, each under its source entry.
   void EmitOutOfLineCode();
+  // Which context fields the function writes (ContextFieldWritten), and
+  // which blocks branch back to their own start, in order.
+  void SurveyFunction(hir::HIRBuilder* builder);
+  // Where the turns of a loop that keeps registers start.
+  static std::string LoopTurnLabelName(const hir::HIRBlock* block);
+  // The kept fields of the loop into their registers, or back.
+  // `volatile_only`: just those in registers a host call may change (r11,
+  // xmm3-xmm5), around such a call.
+  void MoveLoopFields(bool to_registers, bool volatile_only = false);
+  // A host call inside a loop that keeps fields: kept in volatile registers,
+  // they wait in the context meanwhile.
+  void CallKeepingLoopFields(const std::function<void()>& call);
   // The local constants, on a 16-byte boundary of the code.
   void EmitLocalConstants();
   // Switches the host's float mode, tracked through the code as it is
@@ -218,12 +300,22 @@ class X64Emitter : public Xbyak::CodeGenerator {
   };
   std::list<LocalConstantEntry> local_constants_;
   const SourceOffsetEntry* last_source_entry_ = nullptr;
+  HostFlags host_flags_;
+  bool host_flags_set_ = false;
+  const hir::HIRValue* address_in_rax_ = nullptr;
+  bool address_in_rax_set_ = false;
+  // Written context bytes, by 8-byte granule.
+  static constexpr uint64_t kFieldGranule = 8;
+  std::bitset<(sizeof(GuestContext) + kFieldGranule - 1) / kFieldGranule> written_fields_;
+  bool writes_everything_ = false;
+  LoopRegisters loop_;
+  std::vector<const hir::HIRBlock*> loop_blocks_;
+  size_t next_loop_ = 0;
   FloatMode float_mode_ = FloatMode::kIeee;
 };
 
-// [rdx + rax] after mov eax, the address's low 32 bits.
+// [rdx + rax] after mov eax, the address's low 32 bits (left out when eax
+// still holds them from the access before); [rdx + the address's register]
+// for an address widened from 32 bits.
 Xbyak::RegExp ComputeMemoryAddress(X64Emitter& e, const I64Op& address);
-// [rcx + offset].
-Xbyak::RegExp ComputeContextAddress(X64Emitter& e, uint64_t offset);
-
 }  // namespace cvr::cpu::backend::x64

@@ -7,7 +7,8 @@
 // bits of MXCSR give for every vector float instruction. The emitter sets
 // those bits around runs of vector float code and clears them before scalar
 // float code, host calls and control transfers, so that every block starts
-// and ends in IEEE mode.
+// and ends in IEEE mode. (The one exception: the branch back of a loop of
+// vector float code keeps the mode for its next turn; x64_loop_registers.h.)
 
 #include <cstdint>
 

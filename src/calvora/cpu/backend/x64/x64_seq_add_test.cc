@@ -74,6 +74,10 @@ const ArithCase kCases[] = {
     {"add two constants, first fits", HIROpcode::Add, T::I64, 4,
      {Const(T::I64, 3), Const(T::I64, 0xFF00000000ull)}},
     {"add two I8 constants", HIROpcode::Add, T::I8, 2, {Const(T::I8, 0xF0), Const(T::I8, 0x20)}},
+    {"add I32 constant into another register wraps", HIROpcode::Add, T::I32, 3,
+     {Reg(T::I32, 0xFFFFFFFF, 1), Const(T::I32, 2)}},
+    {"add I32 two registers into a third", HIROpcode::Add, T::I32, 4,
+     {Reg(T::I32, 0x80000000, 2), Reg(T::I32, 0x80000001, 3)}},
     // sub keeps its order whatever register the destination shares.
     {"sub dest is src2", HIROpcode::Sub, T::I32, 1, {Reg(T::I32, 10, 0), Reg(T::I32, 3, 1)}},
     {"sub dest is src1", HIROpcode::Sub, T::I32, 0, {Reg(T::I32, 10, 0), Reg(T::I32, 3, 1)}},
@@ -89,6 +93,12 @@ const ArithCase kCases[] = {
     {"sub wide constant second, other dest", HIROpcode::Sub, T::I64, 2,
      {Reg(T::I64, 1, 0), Const(T::I64, 0x700000000ull)}},
     {"sub two constants", HIROpcode::Sub, T::I8, 0, {Const(T::I8, 0x10), Const(T::I8, 0x20)}},
+    {"sub I32 constant into another register", HIROpcode::Sub, T::I32, 3,
+     {Reg(T::I32, 1, 0), Const(T::I32, 2)}},
+    {"sub I64 constant into another register", HIROpcode::Sub, T::I64, 2,
+     {Reg(T::I64, 0x100000000ull, 4), Const(T::I64, 1)}},
+    {"sub most negative 32-bit constant into another register", HIROpcode::Sub, T::I64, 1,
+     {Reg(T::I64, 1, 0), Const(T::I64, kMinus2p31)}},
     {"sub I8 borrows", HIROpcode::Sub, T::I8, 3, {Reg(T::I8, 0, 3), Const(T::I8, 1)}},
     // neg: in place, from another register, or of a constant.
     {"neg in place", HIROpcode::Neg, T::I32, 0, {Reg(T::I32, 5, 0)}},

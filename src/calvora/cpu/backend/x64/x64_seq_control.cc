@@ -1,6 +1,7 @@
 // Annotations, breakpoints, traps, calls, returns and branches.
 
 #include "calvora/cpu/backend/x64/x64_emitter.h"
+#include "calvora/cpu/backend/x64/x64_host_flags.h"
 #include "calvora/cpu/backend/x64/x64_sequence_table.h"
 #include "calvora/cpu/hir/block.h"
 
@@ -138,19 +139,22 @@ bool BranchBody(X64Emitter& e, const VariantInstr<VoidOp, LabelOp>& i) {
   return true;
 }
 
-template <typename C>
-bool BranchTrueBody(X64Emitter& e, const VariantInstr<VoidOp, C, LabelOp>& i) {
+// Jumps when the condition is non-zero (kTrue) or zero. When the host flags
+// still stand for the compare or test that made the condition, or for a
+// test of the condition itself, they are used as they are.
+template <bool kTrue, typename C>
+bool ConditionalBranchBody(X64Emitter& e, const VariantInstr<VoidOp, C, LabelOp>& i) {
   if (!i.src2.value) return false;
-  TestCondition(e, i.src1);
-  e.jnz(X64Emitter::HIRLabelName(i.src2.value), e.T_NEAR);
-  return true;
-}
-
-template <typename C>
-bool BranchFalseBody(X64Emitter& e, const VariantInstr<VoidOp, C, LabelOp>& i) {
-  if (!i.src2.value) return false;
-  TestCondition(e, i.src1);
-  e.jz(X64Emitter::HIRLabelName(i.src2.value), e.T_NEAR);
+  const std::string label = e.BranchTargetName(i.src2.value);
+  const hir::HIRInstruction* def = i.src1.value->def;
+  HostCond cond = HostCond::Ne;
+  if (!(def && ConditionFromFlags(e.host_flags(), def, &cond)) &&
+      !e.host_flags().Compared(HostFlags::Kind::Test, i.src1.value, nullptr)) {
+    cond = HostCond::Ne;
+    TestCondition(e, i.src1);
+    e.SetHostFlags({HostFlags::Kind::Test, i.src1.value, nullptr});
+  }
+  JumpOnCondition(e, kTrue ? cond : Negate(cond), label);
   return true;
 }
 
@@ -174,8 +178,8 @@ void BindControlSequences(SequenceBinder& binder) {
     binder.Bind(HIROpcode::CallTrue, &CallTrueBody<C>);
     binder.Bind(HIROpcode::CallIndirectTrue, &CallIndirectTrueBody<C>);
     binder.Bind(HIROpcode::ReturnTrue, &ReturnTrueBody<C>);
-    binder.Bind(HIROpcode::BranchTrue, &BranchTrueBody<C>);
-    binder.Bind(HIROpcode::BranchFalse, &BranchFalseBody<C>);
+    binder.Bind(HIROpcode::BranchTrue, &ConditionalBranchBody<true, C>);
+    binder.Bind(HIROpcode::BranchFalse, &ConditionalBranchBody<false, C>);
   };
   bind_conditional.operator()<I8Op>();
   bind_conditional.operator()<I16Op>();

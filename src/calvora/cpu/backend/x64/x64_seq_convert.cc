@@ -1,8 +1,10 @@
 // Moves, casts, width changes, conversions and scalar rounding.
 
 #include "calvora/cpu/backend/x64/x64_emitter.h"
+#include "calvora/cpu/backend/x64/x64_fused_pairs.h"
 #include "calvora/cpu/backend/x64/x64_seq_scalar.h"
 #include "calvora/cpu/backend/x64/x64_sequence_table.h"
+#include "calvora/cpu/backend/x64/x64_zero_extension.h"
 
 namespace cvr::cpu::backend::x64 {
 namespace {
@@ -31,11 +33,29 @@ bool CastBody(X64Emitter& e, const VI& i) {
 }
 
 // 32 to 64 bits has its own instructions: a 32-bit mov clears the high half,
-// movsxd fills it with the sign.
+// movsxd fills it with the sign. A zero extension in place of a value whose
+// code left its register zero-extended emits nothing.
 template <bool kSigned, typename VI>
 bool ExtendBody(X64Emitter& e, const VI& i) {
   using D = typename VI::DestType;
   using S = typename VI::Src1Type;
+  if constexpr (std::is_same_v<D, I64Op> && std::is_same_v<S, I32Op>) {
+    // The low word of a context field, read as it is extended.
+    if (const hir::HIRInstruction* load = FoldedContextLoad(e, i.src1.value, i.instr)) {
+      e.WithContextField(load->src1.offset, 32, [&](const auto& word) {
+        if constexpr (kSigned) {
+          e.movsxd(i.dest.reg, word);
+        } else {
+          e.mov(R32(i.dest.reg), word);
+        }
+      });
+      return true;
+    }
+  }
+  if (!kSigned && ((InSameGpr(i.dest.value, i.src1.value) && HoldsZeroExtended(e, i.src1.value)) ||
+                   ExtensionIsStoredFromItsSource(e, i.instr))) {
+    return true;
+  }
   if constexpr (std::is_same_v<D, I64Op> && std::is_same_v<S, I32Op>) {
     if constexpr (kSigned) {
       e.movsxd(i.dest.reg, i.src1.reg);
@@ -50,7 +70,9 @@ bool ExtendBody(X64Emitter& e, const VI& i) {
   return true;
 }
 
-// The low part, zero-extended into the destination's 32-bit register.
+// The low part, zero-extended into the destination's 32-bit register. To
+// 32 bits in place it is the register as it stands: every user of an I32
+// value reads the low half only (see x64_zero_extension.h).
 template <typename VI>
 bool TruncateBody(X64Emitter& e, const VI& i) {
   using D = typename VI::DestType;
@@ -58,7 +80,8 @@ bool TruncateBody(X64Emitter& e, const VI& i) {
     e.movzx(R32(i.dest.reg), R8(i.src1.reg));
   } else if constexpr (std::is_same_v<D, I16Op>) {
     e.movzx(R32(i.dest.reg), R16(i.src1.reg));
-  } else {
+  } else if (!(i.dest == i.src1) && !FoldedContextLoad(e, i.src1.value, i.instr)) {
+    // (A field that its user reads from memory has no register to move.)
     e.mov(R32(i.dest.reg), R32(i.src1.reg));
   }
   return true;

@@ -1,6 +1,7 @@
 // Integer and, or, xor, not, byte swap and count of leading zeros.
 
 #include "calvora/cpu/backend/x64/x64_emitter.h"
+#include "calvora/cpu/backend/x64/x64_fused_pairs.h"
 #include "calvora/cpu/backend/x64/x64_seq_patterns.h"
 #include "calvora/cpu/backend/x64/x64_seq_scalar.h"
 #include "calvora/cpu/backend/x64/x64_sequence_table.h"
@@ -10,9 +11,39 @@ namespace {
 
 using hir::HIROpcode;
 
+// An I32 or I64 `and` with a constant below 2^32: a mask of the low byte,
+// half or word is one zero-extending move into any register; in place, the
+// 32-bit and clears the upper half itself and needs no register for its
+// immediate.
+template <typename VI>
+bool AndWithLowMask(X64Emitter& e, const VI& i) {
+  using T = typename VI::DestType;
+  if constexpr (std::is_same_v<T, I32Op> || std::is_same_v<T, I64Op>) {
+    if (i.src1.is_constant == i.src2.is_constant) return false;
+    const T& k = i.src1.is_constant ? i.src1 : i.src2;
+    const T& r = i.src1.is_constant ? i.src2 : i.src1;
+    const uint64_t mask = std::is_same_v<T, I32Op> ? static_cast<uint32_t>(k.constant())
+                                                   : static_cast<uint64_t>(k.constant());
+    const Xbyak::Reg32 d = R32(i.dest.reg);
+    if (mask == 0xFF) {
+      e.movzx(d, R8(r.reg));
+    } else if (mask == 0xFFFF) {
+      e.movzx(d, R16(r.reg));
+    } else if (mask == 0xFFFFFFFF) {
+      e.mov(d, R32(r.reg));
+    } else if (!(i.dest == r) || mask >> 32) {
+      return false;
+    } else {
+      e.and_(d, static_cast<uint32_t>(mask));
+    }
+    return true;
+  }
+  return false;
+}
+
 template <HIROpcode kOp, typename VI>
 bool LogicBody(X64Emitter& e, const VI& i) {
-  EmitCommutativeIntegerOp(e, i, [](X64Emitter& e, const auto& d, const auto& s) {
+  auto op = [](X64Emitter& e, const auto& d, const auto& s) {
     if constexpr (kOp == HIROpcode::And) {
       e.and_(d, s);
     } else if constexpr (kOp == HIROpcode::Or) {
@@ -20,12 +51,19 @@ bool LogicBody(X64Emitter& e, const VI& i) {
     } else {
       e.xor_(d, s);
     }
-  });
+  };
+  if (OperatesInContext(e, i.instr) || EmitOpOnFoldedField(e, i, op)) return true;
+  if constexpr (kOp == HIROpcode::And) {
+    if (AndWithLowMask(e, i)) return true;
+  }
+  EmitCommutativeIntegerOp(e, i, op);
   return true;
 }
 
 template <typename VI>
 bool NotBody(X64Emitter& e, const VI& i) {
+  // The compare after it computes the carry it was made for.
+  if (NotFeedsCarryOfAdd(i.instr)) return true;
   EmitInPlaceUnaryOp(e, i, [](X64Emitter& e, const auto& d) { e.not_(d); });
   return true;
 }

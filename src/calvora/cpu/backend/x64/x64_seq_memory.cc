@@ -6,6 +6,7 @@
 
 #include "calvora/cpu/backend/x64/x64_constants.h"
 #include "calvora/cpu/backend/x64/x64_emitter.h"
+#include "calvora/cpu/backend/x64/x64_fused_pairs.h"
 #include "calvora/cpu/backend/x64/x64_seq_patterns.h"
 #include "calvora/cpu/backend/x64/x64_sequence_table.h"
 #include "calvora/cpu/hir/instruction.h"
@@ -31,6 +32,10 @@ void LoadFrom(X64Emitter& e, const Xbyak::RegExp& address, const OP& dest, Align
     } else {
       e.vmovups(dest.reg, e.ptr[address]);
     }
+  } else if constexpr (std::is_same_v<OP, I8Op>) {
+    // The whole register: no merge with what it held, and the byte comes
+    // zero-extended (x64_zero_extension.h).
+    e.movzx(Xbyak::Reg32(dest.reg.getIdx()), e.byte[address]);
   } else {
     e.mov(dest.reg, e.ptr[address]);
   }
@@ -105,13 +110,106 @@ bool StoreLocalBody(X64Emitter& e, const VariantInstr<VoidOp, I32Op, T>& i) {
 
 template <typename T>
 bool LoadContextBody(X64Emitter& e, const VariantInstr<T, OffsetOp>& i) {
+  // The instruction that reads the value takes the field itself.
+  if (ContextLoadIsFolded(e, i.instr)) return true;
+  // A field a loop keeps in a register (x64_loop_registers.h); a double
+  // comes with the upper lane zero, as from memory.
+  if constexpr (std::is_same_v<T, I64Op>) {
+    const int kept = e.LoopRegisterOf(i.src1.value);
+    if (kept >= 0) {
+      e.mov(i.dest.reg, Xbyak::Reg64(kept));
+      return true;
+    }
+  } else if constexpr (std::is_same_v<T, F64Op> || std::is_same_v<T, V128Op>) {
+    const int kept = e.LoopXmmOf(i.src1.value, i.dest.value->type);
+    if (kept >= 0) {
+      if constexpr (std::is_same_v<T, F64Op>) {
+        e.vmovq(i.dest.reg, Xbyak::Xmm(kept));
+      } else {
+        e.vmovaps(i.dest.reg, Xbyak::Xmm(kept));
+      }
+      return true;
+    }
+  }
   LoadFrom(e, ComputeContextAddress(e, i.src1.value), i.dest, Alignment::kAligned);
   return true;
 }
 
+// The store of a load-operate-store group (x64_fused_pairs.h): the
+// operation on the field (or the register a loop keeps it in) in place.
+template <typename T>
+void OperateInContext(X64Emitter& e, const Xbyak::Operand& field, const ContextOperation& group) {
+  const hir::HIRValue* other = group.other;
+  const auto opcode = static_cast<HIROpcode>(group.op->opcode->number);
+  auto apply = [&](const auto& source) {
+    switch (opcode) {
+      case HIROpcode::Add: e.add(field, source); break;
+      case HIROpcode::Sub: e.sub(field, source); break;
+      case HIROpcode::And: e.and_(field, source); break;
+      case HIROpcode::Or: e.or_(field, source); break;
+      default: e.xor_(field, source); break;
+    }
+  };
+  if (other->IsConstant()) {
+    apply(static_cast<uint32_t>(other->constant.i32));
+  } else {
+    apply(typename T::RegType(GprHostRegister(other->reg_index)));
+  }
+  e.ClobberHostFlags();
+}
+
 template <typename T>
 bool StoreContextBody(X64Emitter& e, const VariantInstr<VoidOp, OffsetOp, T>& i) {
-  StoreTo(e, ComputeContextAddress(e, i.src1.value), i.src2, Alignment::kAligned);
+  constexpr int kBits = std::is_same_v<T, I32Op> ? 32 : 64;
+  if constexpr (std::is_same_v<T, I32Op> || std::is_same_v<T, I64Op>) {
+    const ContextOperation group = ContextOperationOf(e, i.instr);
+    if (group.op) {
+      e.WithContextField(i.src1.value, kBits,
+                         [&](const auto& field) { OperateInContext<T>(e, field, group); });
+      if (group.copies) {
+        e.mov(Xbyak::Reg64(GprHostRegister(group.op->dest->reg_index)),
+              Xbyak::Reg64(e.LoopRegisterOf(i.src1.value)));
+      }
+      return true;
+    }
+  }
+  if constexpr (std::is_same_v<T, I64Op>) {
+    const int kept = e.LoopRegisterOf(i.src1.value);
+    if (kept >= 0) {
+      if (i.src2.is_constant) {
+        e.mov(Xbyak::Reg64(kept), MovImmediate(i.src2));
+      } else {
+        e.mov(Xbyak::Reg64(kept), i.src2.reg);
+      }
+      return true;
+    }
+  } else if constexpr (std::is_same_v<T, F64Op> || std::is_same_v<T, V128Op>) {
+    const int kept = e.LoopXmmOf(i.src1.value, i.src2.value->type);
+    if (kept >= 0) {
+      const Xbyak::Xmm reg(kept);
+      if (i.src2.is_constant) {
+        LoadXmmConstant(e, reg, i.src2);
+      } else if constexpr (std::is_same_v<T, F64Op>) {
+        e.vmovq(reg, i.src2.reg);
+      } else {
+        e.vmovaps(reg, i.src2.reg);
+      }
+      return true;
+    }
+  }
+  const Xbyak::RegExp field = ComputeContextAddress(e, i.src1.value);
+  // A test that set the byte itself, a widening the source register holds,
+  // or an operation to do in place.
+  if constexpr (std::is_same_v<T, I8Op>) {
+    if (StoresTestResult(i.instr)) return true;
+  }
+  if constexpr (std::is_same_v<T, I64Op>) {
+    if (const hir::HIRValue* source = ExtendedValueStored(e, i.instr)) {
+      e.mov(e.qword[field], Xbyak::Reg64(GprHostRegister(source->reg_index)));
+      return true;
+    }
+  }
+  StoreTo(e, field, i.src2, Alignment::kAligned);
   return true;
 }
 

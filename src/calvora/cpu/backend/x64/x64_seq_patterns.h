@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "calvora/cpu/backend/x64/x64_emitter.h"
+#include "calvora/cpu/backend/x64/x64_fused_pairs.h"
 #include "calvora/cpu/backend/x64/x64_op.h"
 
 namespace cvr::cpu::backend::x64 {
@@ -45,6 +46,23 @@ void LoadXmmConstant(X64Emitter& e, const Xbyak::Xmm& reg, const OP& op) {
   } else {
     e.LoadVectorConstant(reg, op.constant());
   }
+}
+
+// A two-source integer operation whose one source is a context field read
+// in place (x64_fused_pairs.h): op dest, field (in memory, or the register
+// a loop keeps it in), the destination holding the other source. False
+// when neither source is such a field.
+template <typename VI, typename OpFn>
+bool EmitOpOnFoldedField(X64Emitter& e, const VI& i, OpFn op) {
+  using T = typename VI::DestType;
+  for (const hir::HIRValue* operand : {i.src2.value, i.src1.value}) {
+    if (const hir::HIRInstruction* load = FoldedContextLoad(e, operand, i.instr)) {
+      e.WithContextField(load->src1.offset, std::is_same_v<T, I64Op> ? 64 : 32,
+                         [&](const auto& field) { op(e, i.dest.reg, field); });
+      return true;
+    }
+  }
+  return false;
 }
 
 // dest = src1 op src2 for an operation whose sources may be exchanged.

@@ -69,6 +69,10 @@ const IntCase kCases[] = {
     // Logic.
     {"and I64 wide constant", HIROpcode::And, 0, T::I64, 0,
      {Reg(T::I64, 0x123456789ull, 0), Const(T::I64, 0xFFFFFFFFull)}, 0x23456789},
+    {"and I64 in place with a low mask", HIROpcode::And, 0, T::I64, 2,
+     {Reg(T::I64, 0xFFFFFFFF12345678ull, 2), Const(T::I64, 0xFFFF00F0ull)}, 0x12340070},
+    {"and I64 with a low mask into another register", HIROpcode::And, 0, T::I64, 3,
+     {Const(T::I64, 0xFFull), Reg(T::I64, 0x8000000000000081ull, 1)}, 0x81},
     {"or I8 constant first", HIROpcode::Or, 0, T::I8, 1, {Const(T::I8, 0x0F), Reg(T::I8, 0xA0, 2)},
      0xAF},
     {"xor same register", HIROpcode::Xor, 0, T::I32, 0,

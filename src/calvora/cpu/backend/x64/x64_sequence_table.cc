@@ -431,6 +431,26 @@ bool SlotTakesConstant(const hir::HIRInstruction* instr, int slot, uint8_t const
 
 }  // namespace
 
+uint32_t ConstantScratchOf(const hir::HIRInstruction* instr) {
+  const VariantEntry* entry = FindVariant(MakeSequenceKey(instr));
+  if (!entry) return kConstantScratchR11 | kConstantScratchXmm;
+  uint32_t used = 0;
+  for (int slot = 1; slot <= 3; ++slot) {
+    if (instr->opcode->kind(slot) != hir::HIROperandKind::Value) continue;
+    const hir::HIRValue* value = instr->Src(slot).value;
+    if (!value || !value->IsConstant() || SlotTakesConstant(instr, slot, entry->constant_slots)) {
+      continue;
+    }
+    used |= hir::IsIntegerType(value->type) ? kConstantScratchR11 : 1u << (2 + slot);
+  }
+  return used;
+}
+
+int GprHostRegister(int reg_index) {
+  if (reg_index < 0 || reg_index >= static_cast<int>(std::size(kGprRegisterMap))) return -1;
+  return kGprRegisterMap[reg_index];
+}
+
 namespace detail {
 
 int PlaceValueOperand(X64Emitter& e, const hir::HIRInstruction* instr, int slot, K kind,

@@ -70,6 +70,18 @@ size_t SequenceTableSize();
 // Calls `visit` for every entry (tests: every key has a body, ...).
 void ForEachVariant(void (*visit)(const VariantEntry& entry, void* context), void* context);
 
+// The host register number of a general register index (GprRegisterMap),
+// or -1 for an index outside it.
+int GprHostRegister(int reg_index);
+
+// The scratch registers the operand loading puts constants into for the
+// instruction (constants in slots its variant does not take): bit 11 for
+// r11, bits 3-5 for xmm3-xmm5. All of them for an instruction without a
+// variant.
+constexpr uint32_t kConstantScratchR11 = 1u << 11;
+constexpr uint32_t kConstantScratchXmm = 0x38;
+uint32_t ConstantScratchOf(const hir::HIRInstruction* instr);
+
 // Operand loading shared by all selectors (x64_sequence_table.cc).
 namespace detail {
 constexpr int kOperandFails = -2;

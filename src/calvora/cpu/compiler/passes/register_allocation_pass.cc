@@ -88,8 +88,18 @@ int RegisterAllocationPass::LowestFree(const BankRecord& record) {
 void RegisterAllocationPass::ReleaseUsedBy(HIRInstruction* instr) {
   for (auto& record : records_) {
     // Entries that stay keep their order; entries that move past this
-    // instruction go to the end, in the order they were met.
+    // instruction go to the end, in the order they were met. Most
+    // instructions use few of the values in registers: without one here
+    // (or one with no use left), nothing changes.
     std::vector<InUse>& entries = record->in_use;
+    bool touched = false;
+    for (const InUse& entry : entries) {
+      if (!entry.next_use || entry.next_use->instr == instr) {
+        touched = true;
+        break;
+      }
+    }
+    if (!touched) continue;
     advanced_.clear();
     size_t kept = 0;
     for (InUse entry : entries) {

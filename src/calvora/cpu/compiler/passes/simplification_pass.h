@@ -4,8 +4,11 @@
 
 namespace cvr::cpu::compiler::passes {
 
-// Cancels conversion pairs, does single-precision work done in double in
-// single, and lets operands skip over chains of assign.
+// Does single-precision work done in double in single, cancels conversion
+// pairs, lets operands skip over chains of assign, lets conditional control
+// instructions test the value behind an is_true or is_false themselves,
+// turns masked 32-bit rotates that are shifts into shifts and lets masks
+// below 2^32 take the wide value behind a 32-bit truncation and widening.
 class SimplificationPass : public CompilerPass {
  public:
   bool Apply(hir::HIRBuilder* builder) override;
