@@ -167,28 +167,33 @@ bool X64Emitter::EmitBody(hir::HIRBuilder* builder, size_t* out_stack_size) {
   const bool traced = (flags_ & (kTraceCalls | kTraceInstructions)) && trace_data_;
   const bool marks_rax = traced || FLAGS_emit_source_annotations;
   float_mode_ = FloatMode::kIeee;
-  for (hir::HIRBlock* block = builder->first_block(); block; block = block->next) {
+  size_t position = 0;
+  for (hir::HIRBlock* block = builder->first_block(); block; block = block->next, ++position) {
+    // A later block of a loop that keeps fields is reached only from the
+    // block before it, with the fields in their registers and in the
+    // loop's float mode.
+    const bool in_loop = loop_.block != nullptr;
     // Branches reach a block in IEEE mode; so must the fall-through.
-    SetFloatMode(FloatMode::kIeee);
+    if (!in_loop) SetFloatMode(FloatMode::kIeee);
     for (hir::HIRLabel* label = block->label_head; label; label = label->next) {
       L(HIRLabelName(label));
     }
     // A loop that keeps fields in registers loads them on the way in; its
     // turns start after the loads.
-    loop_ = LoopRegisters();
-    if (next_loop_ < loop_blocks_.size() && loop_blocks_[next_loop_] == block) {
+    if (!in_loop && position < loop_heads_.size() && loop_heads_[position]) {
       loop_ = ChooseLoopRegisters(block, IsFeatureEnabled(kX64EmitFma));
-      ++next_loop_;
+      MoveLoopFields(/*to_registers=*/true);
+      if (loop_.non_java) SetFloatMode(FloatMode::kNonJava);
+      if (loop_.block) L(LoopTurnLabelName(block));
     }
-    MoveLoopFields(/*to_registers=*/true);
-    if (loop_.non_java) SetFloatMode(FloatMode::kNonJava);
-    if (loop_.block) L(LoopTurnLabelName(block));
     // Code may come here from elsewhere with any flags and any eax.
     host_flags_ = HostFlags();
     address_in_rax_ = nullptr;
     for (hir::HIRInstruction* instr = block->instr_head; instr; instr = instr->next) {
-      // The branch back of a non-Java loop goes to its turns in that mode.
-      const bool keeps_mode = loop_.non_java && instr == loop_.back_edge;
+      // The branch back of a non-Java loop goes to its turns in that mode;
+      // its side exits leave it through code that clears the mode.
+      const bool keeps_mode =
+          loop_.non_java && (instr == loop_.back_edge || IsSideExit(instr));
       switch (keeps_mode ? FloatModeNeed::kEither : FloatModeNeedOf(instr)) {
         case FloatModeNeed::kIeee: SetFloatMode(FloatMode::kIeee); break;
         case FloatModeNeed::kNonJava: SetFloatMode(FloatMode::kNonJava); break;
@@ -237,9 +242,14 @@ bool X64Emitter::EmitBody(hir::HIRBuilder* builder, size_t* out_stack_size) {
 void X64Emitter::SurveyFunction(hir::HIRBuilder* builder) {
   written_fields_.reset();
   writes_everything_ = false;
-  loop_blocks_.clear();
-  next_loop_ = 0;
-  for (hir::HIRBlock* block = builder->first_block(); block; block = block->next) {
+  loop_heads_.clear();
+  loop_ = LoopRegisters();
+  next_loop_exit_ = 0;
+  // The last blocks, by position, that a branch back may reach.
+  const hir::HIRBlock* recent[LoopRegisters::kMaxBlocks] = {};
+  size_t position = 0;
+  for (hir::HIRBlock* block = builder->first_block(); block; block = block->next, ++position) {
+    recent[position % LoopRegisters::kMaxBlocks] = block;
     for (hir::HIRInstruction* instr = block->instr_head; instr; instr = instr->next) {
       const uint32_t number = instr->opcode->number;
       if (number == static_cast<uint32_t>(hir::HIROpcode::StoreContext)) {
@@ -256,8 +266,11 @@ void X64Emitter::SurveyFunction(hir::HIRBuilder* builder) {
       switch (static_cast<hir::HIROpcode>(number)) {
         case hir::HIROpcode::BranchTrue:
         case hir::HIROpcode::BranchFalse:
-          if (IsBackEdge(instr, block) && (loop_blocks_.empty() || loop_blocks_.back() != block)) {
-            loop_blocks_.push_back(block);
+          for (size_t back = 0; back < LoopRegisters::kMaxBlocks && back <= position; ++back) {
+            const size_t head = position - back;
+            if (!IsBackEdge(instr, recent[head % LoopRegisters::kMaxBlocks])) continue;
+            if (loop_heads_.size() <= head) loop_heads_.resize(head + 1);
+            loop_heads_[head] = true;
           }
           break;
         case hir::HIROpcode::Call:
@@ -310,9 +323,20 @@ std::string X64Emitter::LoopTurnLabelName(const hir::HIRBlock* block) {
   return "_loop_turn_" + std::to_string(reinterpret_cast<uintptr_t>(block));
 }
 
-std::string X64Emitter::BranchTargetName(const hir::HIRLabel* label) const {
-  if (loop_.block && label->block == loop_.block) return LoopTurnLabelName(loop_.block);
-  return HIRLabelName(label);
+std::string X64Emitter::BranchTargetName(const hir::HIRLabel* label) {
+  if (!loop_.block) return HIRLabelName(label);
+  if (label->block == loop_.block) return LoopTurnLabelName(loop_.block);
+  // A side exit: the fields go back to the context, and the mode to IEEE,
+  // on the way to the target.
+  const std::string exit = "_loop_exit_" + std::to_string(next_loop_exit_++);
+  OutOfLineCode& piece = AddOutOfLine([exit, label](X64Emitter& e) {
+    e.L(exit);
+    e.MoveLoopFields(/*to_registers=*/false);
+    e.SetFloatMode(FloatMode::kIeee);
+    e.jmp(HIRLabelName(label), e.T_NEAR);
+  });
+  piece.resumes = false;
+  return exit;
 }
 
 std::string X64Emitter::HIRLabelName(const hir::HIRLabel* label) {
@@ -360,6 +384,7 @@ void X64Emitter::EmitOutOfLineCode() {
     float_mode_ = piece.float_mode;
     loop_ = piece.loop;
     piece.emit(*this);
+    if (!piece.resumes) continue;
     SetFloatMode(piece.float_mode);
     jmp(piece.resume, T_NEAR);
   }

@@ -162,9 +162,10 @@ class X64Emitter : public Xbyak::CodeGenerator {
       fn(dword[ComputeContextAddress(*this, offset)]);
     }
   }
-  // The code label a branch to the HIR label jumps to: in a loop that keeps
-  // registers, a branch back to its start skips their loads.
-  std::string BranchTargetName(const hir::HIRLabel* label) const;
+  // The code label a conditional branch to the HIR label jumps to: in a
+  // loop that keeps registers, a branch back to its start skips their
+  // loads, and a branch out of it goes through code that stores them.
+  std::string BranchTargetName(const hir::HIRLabel* label);
 
   // Whether the function writes the context at the offset (a store there,
   // or any call, which may write anything).
@@ -199,6 +200,7 @@ class X64Emitter : public Xbyak::CodeGenerator {
     SourceOffsetEntry source{};
     FloatMode float_mode = FloatMode::kIeee;
     LoopRegisters loop;  // the loop the piece belongs to, whose fields it keeps
+    bool resumes = true;  // false: `emit` jumps elsewhere itself
   };
   OutOfLineCode& AddOutOfLine(std::function<void(X64Emitter&)> emit);
 
@@ -260,7 +262,7 @@ class X64Emitter : public Xbyak::CodeGenerator {
   // The registered pieces, in order, each under its source entry.
   void EmitOutOfLineCode();
   // Which context fields the function writes (ContextFieldWritten), and
-  // which blocks branch back to their own start, in order.
+  // which blocks a branch from the same or a few later blocks goes back to.
   void SurveyFunction(hir::HIRBuilder* builder);
   // Where the turns of a loop that keeps registers start.
   static std::string LoopTurnLabelName(const hir::HIRBlock* block);
@@ -309,8 +311,9 @@ class X64Emitter : public Xbyak::CodeGenerator {
   std::bitset<(sizeof(GuestContext) + kFieldGranule - 1) / kFieldGranule> written_fields_;
   bool writes_everything_ = false;
   LoopRegisters loop_;
-  std::vector<const hir::HIRBlock*> loop_blocks_;
-  size_t next_loop_ = 0;
+  // By block position: whether a branch back may make it a loop's head.
+  std::vector<bool> loop_heads_;
+  int next_loop_exit_ = 0;
   FloatMode float_mode_ = FloatMode::kIeee;
 };
 

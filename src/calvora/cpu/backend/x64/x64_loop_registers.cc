@@ -92,34 +92,60 @@ bool ContextAccess(const HIRInstruction* instr, uint64_t* offset, HIRTypeCode* t
   return true;
 }
 
+// fn for each instruction from the head to the branch back, in order.
+template <typename Fn>
+void ForEachInLoop(const hir::HIRBlock* head, const HIRInstruction* back_edge, Fn fn) {
+  for (const hir::HIRBlock* block = head; block; block = block->next) {
+    for (const HIRInstruction* instr = block->instr_head; instr; instr = instr->next) {
+      if (instr == back_edge) return;
+      fn(instr);
+    }
+  }
+}
+
 bool Keepable(HIRTypeCode type) {
   return type == HIRTypeCode::I64 || type == HIRTypeCode::F64 || type == HIRTypeCode::V128;
 }
 
 }  // namespace
 
-LoopRegisters ChooseLoopRegisters(const hir::HIRBlock* block, bool fma) {
-  const HIRInstruction* last = block->instr_head;
+bool IsSideExit(const HIRInstruction* instr) {
+  return (instr->Is(HIROpcode::BranchTrue) || instr->Is(HIROpcode::BranchFalse)) &&
+         instr->src2.label;
+}
+
+LoopRegisters ChooseLoopRegisters(const hir::HIRBlock* head, bool fma) {
+  // The chain from the head to the block that branches back to it. A later
+  // block with a label may be entered from elsewhere, where the fields are
+  // in the context: no such chain is kept.
+  const HIRInstruction* last = nullptr;
   bool host_calls = false;
   uint32_t scratch_used = 0;
   bool vector_float = false, ieee = false;
-  while (last && !IsBackEdge(last, block)) {
-    if (!StaysInTheLoop(last)) return {};
-    host_calls = host_calls || CallsTheHost(last, fma);
-    scratch_used |= ConstantScratchOf(last);
-    const FloatModeNeed need = FloatModeNeedOf(last);
-    vector_float = vector_float || need == FloatModeNeed::kNonJava;
-    ieee = ieee || need == FloatModeNeed::kIeee;
-    last = last->next;
+  int blocks = 0;
+  for (const hir::HIRBlock* block = head; block && !last; block = block->next) {
+    if (++blocks > LoopRegisters::kMaxBlocks || (block != head && block->label_head)) return {};
+    const HIRInstruction* instr = block->instr_head;
+    for (; instr && !IsBackEdge(instr, head); instr = instr->next) {
+      // A side exit ends its block; the next block is the next of the chain.
+      if (!IsSideExit(instr) && !StaysInTheLoop(instr)) return {};
+      host_calls = host_calls || CallsTheHost(instr, fma);
+      scratch_used |= ConstantScratchOf(instr);
+      const FloatModeNeed need = FloatModeNeedOf(instr);
+      vector_float = vector_float || (need == FloatModeNeed::kNonJava);
+      ieee = ieee || (need == FloatModeNeed::kIeee && !IsSideExit(instr));
+    }
+    last = instr;
   }
   if (!last) return {};
   Candidate candidates[32];
   int count = 0;
-  for (const HIRInstruction* instr = block->instr_head; instr != last; instr = instr->next) {
+  bool full = false;
+  ForEachInLoop(head, last, [&](const HIRInstruction* instr) {
     uint64_t offset = 0;
     HIRTypeCode type = HIRTypeCode::I8;
     bool store = false;
-    if (!ContextAccess(instr, &offset, &type, &store)) continue;
+    if (full || !ContextAccess(instr, &offset, &type, &store)) return;
     bool known = false;
     for (int n = 0; n < count; ++n) {
       const Candidate& c = candidates[n];
@@ -130,24 +156,28 @@ LoopRegisters ChooseLoopRegisters(const hir::HIRBlock* block, bool fma) {
       }
     }
     if (!known && Keepable(type)) {
-      if (count == static_cast<int>(std::size(candidates))) return {};
+      if (count == static_cast<int>(std::size(candidates))) {
+        full = true;
+        return;
+      }
       candidates[count++] = {offset, hir::HIRTypeSize(type), type, store ? 1 : 0, 1, true};
     }
-  }
+  });
+  if (full) return {};
   // Any other access to a candidate's bytes (another width or type, or a
   // shifted offset) keeps it in the context.
-  for (const HIRInstruction* instr = block->instr_head; instr != last; instr = instr->next) {
+  ForEachInLoop(head, last, [&](const HIRInstruction* instr) {
     uint64_t offset = 0;
     HIRTypeCode type = HIRTypeCode::I8;
     bool store = false;
-    if (!ContextAccess(instr, &offset, &type, &store)) continue;
+    if (!ContextAccess(instr, &offset, &type, &store)) return;
     const uint64_t size = hir::HIRTypeSize(type);
     for (int n = 0; n < count; ++n) {
       Candidate& c = candidates[n];
       const bool overlaps = offset < c.offset + c.size && c.offset < offset + size;
       if (overlaps && (offset != c.offset || type != c.type)) c.whole = false;
     }
-  }
+  });
   std::stable_sort(candidates, candidates + count, [](const Candidate& a, const Candidate& b) {
     if ((a.stores > 0) != (b.stores > 0)) return a.stores > 0;
     return a.accesses > b.accesses;
@@ -174,7 +204,7 @@ LoopRegisters ChooseLoopRegisters(const hir::HIRBlock* block, bool fma) {
     if (host >= 0) loop.fields[loop.count++] = {c.offset, c.type, host};
   }
   if (loop.count) {
-    loop.block = block;
+    loop.block = head;
     loop.back_edge = last;
     loop.non_java = vector_float && !ieee;
   }

@@ -607,25 +607,41 @@ TEST_P(SequencePairsTest, LoopDoubleConstantStoreEndsTheAddressInEax) {
 // host in non-Java mode from turn to turn: denormal lanes count as zero on
 // every turn. With a scalar float add in the loop, that add keeps its
 // denormals on every turn; after the loop falls through, so does the next.
+// A loop of two blocks turns in non-Java mode through both, and its side
+// exit, taken on the first turn or never, clears the mode on the way out.
 TEST_P(SequencePairsTest, VectorFloatLoopTurnsInNonJavaMode) {
   auto slot = [](int n) { return offsetof(GuestContext, v) + n * sizeof(vec128_s); };
   const size_t count = slot(7), sum = slot(8), step = slot(9), scalar = slot(10), after = slot(11);
-  for (bool scalar_in_loop : {false, true}) {
-    SCOPED_TRACE(scalar_in_loop);
+  enum Exit { kNoExit, kFirstTurn, kNever };
+  const struct {
+    bool scalar_in_loop;
+    Exit exit;
+  } cases[] = {{false, kNoExit}, {true, kNoExit}, {false, kFirstTurn}, {false, kNever}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.scalar_in_loop << " " << c.exit);
     X64Function* function = harness_->Compile({}, [&](HIRBuilder& b, const Values&) {
       HIRLabel* loop = b.CreateLabel();
+      HIRLabel* out = b.CreateLabel();
       b.PlaceLabel(loop);
-      HIRValue* c = In(b.LoadContext(count, T::I64), 0);
       HIRValue* v = In(b.LoadContext(sum, T::V128), 0);
       HIRValue* d = In(b.LoadContext(step, T::V128), 1);
       b.StoreContext(sum, In(b.VectorAdd(v, d, T::F32), 0));
-      if (scalar_in_loop) {
+      if (c.exit != kNoExit) {
+        // The count starts at 3; in the second block the sum grows again.
+        HIRValue* low = In(b.Truncate(In(b.LoadContext(count, T::I64), 2), T::I32), 2);
+        const int32_t exit_at = c.exit == kFirstTurn ? 3 : 0;
+        b.BranchTrue(In(b.CompareEQ(low, b.LoadConstantInt32(exit_at)), 2), out);
+        HIRValue* w = In(b.LoadContext(sum, T::V128), 0);
+        b.StoreContext(sum, In(b.VectorAdd(w, In(b.LoadContext(step, T::V128), 1), T::F32), 0));
+      }
+      if (c.scalar_in_loop) {
         HIRValue* x = In(b.LoadContext(scalar, T::F64), 2);
         b.StoreContext(scalar, In(b.Add(x, In(b.LoadContext(after, T::F64), 3)), 2));
       }
-      HIRValue* next = In(b.Sub(c, b.LoadConstantInt64(1)), 1);
+      HIRValue* next = In(b.Sub(In(b.LoadContext(count, T::I64), 1), b.LoadConstantInt64(1)), 1);
       b.StoreContext(count, next);
       b.BranchTrue(In(b.Truncate(next, T::I32), 1), loop);
+      if (c.exit != kNoExit) b.PlaceLabel(out);
       HIRValue* y = In(b.LoadContext(after, T::F64), 2);
       b.StoreContext(after, In(b.Add(y, y), 2));
       return nullptr;
@@ -638,10 +654,80 @@ TEST_P(SequencePairsTest, VectorFloatLoopTurnsInNonJavaMode) {
     context.v[10] = Bits(0);
     context.v[11] = Bits(1);  // the least denormal double
     harness_->Execute(function);
+    EXPECT_EQ(context.v[7].u64[0], c.exit == kFirstTurn ? 3u : 0u);
     EXPECT_EQ(context.v[8].u64[0], 0u);
     EXPECT_EQ(context.v[8].u64[1], 0u);
-    EXPECT_EQ(context.v[10].u64[0], scalar_in_loop ? 3u : 0u);
+    EXPECT_EQ(context.v[10].u64[0], c.scalar_in_loop ? 3u : 0u);
     EXPECT_EQ(context.v[11].u64[0], 2u);
+  }
+}
+
+// A loop of two blocks keeps its fields through both; a side exit from the
+// first block leaves it through code that stores them, on the first turn
+// or a later one, and the fall-through after the branch back stores them
+// too. A loop whose second block is also entered by a branch from before
+// it keeps nothing (that entry would find the fields in the context) and
+// still gives the same answers.
+TEST_P(SequencePairsTest, LoopSideExitsStoreTheKeptFields) {
+  auto slot = [](int n) { return offsetof(GuestContext, v) + n * sizeof(vec128_s); };
+  const size_t count = slot(7), sum = slot(8), step = slot(9), enter = slot(10);
+  constexpr uint64_t kHigh = 0x900000000ull;  // the loop tests the low word
+  constexpr uint8_t kFellThrough = 1, kExited = 2;
+  const struct {
+    bool enter_second;
+    uint32_t exit_at;  // the exit leaves when the count's low word is this
+    uint64_t count, sum, step;
+    uint8_t path;
+  } cases[] = {
+      {false, 5, kHigh + 5, 1000 + kHigh + 5, 10, kExited},           // first turn
+      {false, 2, kHigh + 2, 1000 + 4 * kHigh + 14, 19, kExited},      // fourth turn
+      {false, 0, kHigh, 1000 + 5 * kHigh + 15, 25, kFellThrough},     // never
+      {true, 2, kHigh + 2, 1000 + 3 * kHigh + 9, 19, kExited},        // entered in the middle
+      {true, 0, kHigh, 1000 + 4 * kHigh + 10, 25, kFellThrough},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.enter_second << " " << c.exit_at);
+    X64Function* function = harness_->Compile({}, [&](HIRBuilder& b, const Values&) {
+      HIRLabel* loop = b.CreateLabel();
+      HIRLabel* second = b.CreateLabel();
+      HIRLabel* out = b.CreateLabel();
+      HIRLabel* end = b.CreateLabel();
+      if (c.enter_second) b.BranchTrue(In(b.LoadContext(enter, T::I8), 0), second);
+      b.PlaceLabel(loop);
+      HIRValue* n = In(b.LoadContext(count, T::I64), 0);
+      b.StoreContext(sum, In(b.Add(In(b.LoadContext(sum, T::I64), 1), n), 1));
+      HIRValue* low = In(b.Truncate(n, T::I32), 0);
+      b.BranchTrue(In(b.CompareEQ(low, b.LoadConstantInt32(c.exit_at)), 2), out);
+      if (c.enter_second) b.PlaceLabel(second);
+      HIRValue* k = In(b.LoadContext(step, T::I64), 2);
+      b.StoreContext(step, In(b.Add(k, b.LoadConstantInt64(3)), 2));
+      HIRValue* next = In(b.Sub(In(b.LoadContext(count, T::I64), 0), b.LoadConstantInt64(1)), 0);
+      b.StoreContext(count, next);
+      b.BranchTrue(In(b.Truncate(next, T::I32), 0), loop);
+      for (HIRLabel* way : {static_cast<HIRLabel*>(nullptr), out}) {
+        if (way) b.PlaceLabel(way);
+        const uint8_t path = way ? kExited : kFellThrough;
+        b.StoreContext(kResult, InstructionHarness::NewConstant(b, T::I8, Bits(path)));
+        b.StoreContext(kResult + 8, In(b.Add(In(b.LoadContext(sum, T::I64), 1),
+                                             In(b.LoadContext(count, T::I64), 2)), 1));
+        if (!way) b.Branch(end);
+      }
+      b.PlaceLabel(end);
+      return nullptr;
+    });
+    ASSERT_NE(function, nullptr);
+    GuestContext& context = harness_->context();
+    context.v[7] = Bits(kHigh + 5);
+    context.v[8] = Bits(1000);
+    context.v[9] = Bits(10);
+    context.v[10] = Bits(1);
+    const vec128_s result = harness_->Execute(function);
+    EXPECT_EQ(result.u8[0], c.path);
+    EXPECT_EQ(context.v[7].u64[0], c.count);
+    EXPECT_EQ(context.v[8].u64[0], c.sum);
+    EXPECT_EQ(context.v[9].u64[0], c.step);
+    // What the code after each way out reads: the fields as stored.
+    EXPECT_EQ(result.u64[1], c.sum + c.count);
   }
 }
 
