@@ -1,10 +1,10 @@
 #include "loop_suites.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "calvora/base/string_util.h"
+#include "calvora/cpu/frontend/testing/register_text.h"
 #include "calvora/cpu/frontend/testing/test_bench.h"
 #include "calvora/cpu/frontend/testing/test_suite.h"
 #include "calvora/cpu/function.h"
@@ -37,8 +37,10 @@ uint64_t LoopInput(benchmark::State& state, const char* name, const char* reg) {
     for (const auto& [key, value] : suite.test_cases.front().annotations) {
       std::string register_name, text;
       test::SplitRegisterText(value, &register_name, &text);
-      if (key == "REGISTER_IN" && register_name == reg) {
-        return std::strtoull(text.c_str(), nullptr, 0);
+      uint64_t input;
+      if (key == "REGISTER_IN" && register_name == reg &&
+          test::ParseGeneralValue(text.c_str(), &input)) {
+        return input;
       }
     }
   }

@@ -15,8 +15,8 @@ namespace cvr::bench {
 void RunLoopSuite(benchmark::State& state, const char* name);
 
 // The REGISTER_IN value of `reg` ("r5") of that case, so that a native twin
-// does the same work; 0 (with the state marked as an error) when the suite
-// or the register is missing.
+// does the same work, read as the runner reads it; 0 (with the state marked
+// as an error) when the suite or the register is missing.
 uint64_t LoopInput(benchmark::State& state, const char* name, const char* reg);
 
 }  // namespace cvr::bench

@@ -132,8 +132,8 @@ bool InstallSuspendHandler() {
 // longer has to be (resumed meanwhile, or ended before the signal came).
 void WaitUntilParked(ThreadState* state) {
   const timespec recheck = {0, 10 * 1000 * 1000};
-  while (!(state->parked.load() == 1 && state->suspend_count.load() > 0) &&
-         state->suspend_count.load() > 0 && !state->finished.load()) {
+  while (state->parked.load() != 1 && state->suspend_count.load() > 0 &&
+         !state->finished.load()) {
     FutexWait(&state->parked, 0, &recheck);
   }
 }

@@ -139,10 +139,9 @@ _Unwind_Reason_Code CollectInterruptedFrame(struct _Unwind_Context* context, voi
 
 // Unwinds the calling thread from here, through the signal frame of the
 // handler it runs in, and stores the frames from the interrupted
-// instruction on. Answers whether that instruction was reached; when it was
-// not (not called below a signal frame of that context), only the
-// instruction itself is stored.
-bool UnwindFromInterruptedInstruction(uint64_t interrupted_ip, FrameSink* sink) {
+// instruction on. When that instruction is not reached (not called below a
+// signal frame of that context), only the instruction itself is stored.
+void UnwindFromInterruptedInstruction(uint64_t interrupted_ip, FrameSink* sink) {
   InterruptedUnwind state = {sink, interrupted_ip, false};
   _Unwind_Backtrace(&CollectInterruptedFrame, &state);
   if (!state.reached && sink->stored == 0) {
@@ -152,7 +151,6 @@ bool UnwindFromInterruptedInstruction(uint64_t interrupted_ip, FrameSink* sink) 
       sink->out[sink->stored++] = interrupted_ip;
     }
   }
-  return state.reached;
 }
 
 void OnWalkSignal(int, siginfo_t* info, void* ucontext) {

@@ -112,7 +112,6 @@ class BaseHeap {
   // table records for them again (after something else changed them).
   void RestoreHostProtection(uint32_t address, uint32_t length);
 
-  HeapHostPages host_pages() const { return host_pages_; }
   void set_host_pages(HeapHostPages host_pages) { host_pages_ = host_pages; }
   // A heap of its own view over the same backing, at the same offsets: a
   // backing page is reachable through both views as far as either heap

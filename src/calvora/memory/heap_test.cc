@@ -164,6 +164,16 @@ const FailureCase kFailureCases[] = {
      [](BaseHeap& heap) { heap.AllocFixed(0x90002000, 0x1000, 0, kHeapAllocReserve, 3); },
      [](BaseHeap& heap) { return heap.AllocFixed(0x90001000, 0x2000, 0, kHeapAllocReserve, 3); },
      "BaseHeap::AllocFixed attempting to reserve an already reserved range"},
+    // Neither reserve nor commit: nothing the host can be asked for.
+    {"alloc_neither_reserve_nor_commit", [](BaseHeap&) {},
+     [](BaseHeap& heap) {
+       uint32_t a;
+       return heap.AllocWithin(0x90000000, 0x90008000, 0x1000, 0, 0, 3, false, &a);
+     },
+     "BaseHeap::Alloc failed to alloc range from host"},
+    {"fixed_neither_reserve_nor_commit", [](BaseHeap&) {},
+     [](BaseHeap& heap) { return heap.AllocFixed(0x90000000, 0x1000, 0, 0, 3); },
+     "BaseHeap::AllocFixed failed to alloc range from host"},
     {"release_inside_region",
      [](BaseHeap& heap) { heap.AllocFixed(0x90000000, 0x3000, 0, kHeapAllocReserveCommit, 3); },
      [](BaseHeap& heap) { return heap.Release(0x90001000); },

@@ -68,7 +68,7 @@ int GuestMemory::MapAddressSpace() {
     return 1;
   }
   virtual_membase_ = mapping_base_;
-  physical_membase_ = virtual_membase_ + 0x100000000ull;
+  physical_membase_ = virtual_membase_ + kPhysicalSectionOffset;
 
   heap_00_.Initialize(virtual_membase_, 0x00000000, 0x40000000, 0x1000);
   heap_40_.Initialize(virtual_membase_, 0x40000000, 0x3F000000, 0x10000);

@@ -83,6 +83,20 @@ TEST(PPCTranslationService, IsGuestCpusDefaultFrontend) {
   EXPECT_EQ(frontend->cpu(), &cpu);
 }
 
+// Calls a builtin's handler as translated code does.
+void Call(BuiltinFunction* f, GuestContext* context) {
+  f->handler()(context, f->arg0(), f->arg1());
+}
+
+bool LockIsFreeForAnotherThread() {
+  bool taken = false;
+  std::thread([&taken] {
+    taken = GetGlobalLock().try_lock();
+    if (taken) GetGlobalLock().unlock();
+  }).join();
+  return taken;
+}
+
 class GlobalLockBuiltinsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -90,19 +104,10 @@ class GlobalLockBuiltinsTest : public ::testing::Test {
     context_ = std::make_unique<GuestContext>();
     context_->global_lock_state = 0x1234;
   }
-  void Call(BuiltinFunction* f) { f->handler()(context_.get(), f->arg0(), f->arg1()); }
-  void Check() { Call(m_.service()->check_global_lock()); }
-  void Enter() { Call(m_.service()->enter_global_lock()); }
-  void Leave() { Call(m_.service()->leave_global_lock()); }
+  void Check() { Call(m_.service()->check_global_lock(), context_.get()); }
+  void Enter() { Call(m_.service()->enter_global_lock(), context_.get()); }
+  void Leave() { Call(m_.service()->leave_global_lock(), context_.get()); }
   uint64_t State() const { return context_->global_lock_state; }
-  static bool LockIsFreeForAnotherThread() {
-    bool taken = false;
-    std::thread([&taken] {
-      taken = GetGlobalLock().try_lock();
-      if (taken) GetGlobalLock().unlock();
-    }).join();
-    return taken;
-  }
 
   TestMachine m_;
   std::unique_ptr<GuestContext> context_;
@@ -175,27 +180,19 @@ TEST_F(GlobalLockBuiltinsTest, ReleaseGivesBackWhatTheThreadStillHolds) {
 // with itself, and the next machine on the same thread starts with nothing
 // held, so its leave without enter changes nothing.
 TEST(PPCTranslationService, NextMachineStartsWithTheLockFree) {
-  auto call = [](BuiltinFunction* f, GuestContext* context) {
-    f->handler()(context, f->arg0(), f->arg1());
-  };
   auto context = std::make_unique<GuestContext>();
   {
     TestMachine first;
     ASSERT_TRUE(first.Start({kLiR3_1, kBlr}));
-    call(first.service()->enter_global_lock(), context.get());
+    Call(first.service()->enter_global_lock(), context.get());
   }
-  bool free_after_first = false;
-  std::thread([&] {
-    free_after_first = GetGlobalLock().try_lock();
-    if (free_after_first) GetGlobalLock().unlock();
-  }).join();
-  EXPECT_TRUE(free_after_first);
+  EXPECT_TRUE(LockIsFreeForAnotherThread());
 
   TestMachine next;
   ASSERT_TRUE(next.Start({kLiR3_1, kBlr}));
-  call(next.service()->leave_global_lock(), context.get());
+  Call(next.service()->leave_global_lock(), context.get());
   EXPECT_EQ(next.service()->lock_count(), 0);
-  call(next.service()->check_global_lock(), context.get());
+  Call(next.service()->check_global_lock(), context.get());
   EXPECT_EQ(context->global_lock_state, 0x8000u);
 }
 

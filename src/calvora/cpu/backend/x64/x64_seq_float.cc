@@ -142,17 +142,6 @@ bool RSqrtBody(X64Emitter& e, const VI& i) {
   return true;
 }
 
-// a * b +/- c with one rounding, for hosts without the fused instruction
-// (or with it turned off): the guest's NaN order (the product's first
-// factor, the addend, the second factor) and default NaN.
-template <bool kSub, typename F>
-F GuestFusedMultiplyAdd(F a, F b, F c) {
-  for (F x : {a, c, b}) {
-    if (std::isnan(x)) return Quieted(x);
-  }
-  return FusedMultiplyAdd<kSub>(a, b, c);
-}
-
 // A helper's result in the low lane of xmm0.
 template <typename F>
 __m128 InLowLane(F r) {
@@ -163,9 +152,11 @@ __m128 InLowLane(F r) {
   }
 }
 
+// a * b +/- c with one rounding, for hosts without the fused instruction
+// (or with it turned off).
 template <bool kSub, typename F>
 __attribute__((ms_abi)) __m128 FusedMulAddHelper(void*, const F* a, const F* b, const F* c) {
-  return InLowLane(GuestFusedMultiplyAdd<kSub>(*a, *b, *c));
+  return InLowLane(FusedMultiplyAdd<kSub>(*a, *b, *c));
 }
 
 // exp2 and log2 by the host's math library, in the precision of the type. A
@@ -192,23 +183,9 @@ __attribute__((ms_abi)) __m128 EmulateLog2F64(void*, const double* a, const doub
   return MathResult(*a, std::log2(*a));
 }
 
-// The sources into scratch slots 0-2 with r8-r10 pointing at them, then the
-// helper's result from xmm0 into dest.
-void CallFloatHelper(X64Emitter& e, const void* helper, const Xbyak::Xmm& dest,
-                     std::initializer_list<Xbyak::Xmm> sources) {
-  static const Xbyak::Reg64 kArgs[3] = {Xbyak::util::r8, Xbyak::util::r9, Xbyak::util::r10};
-  int n = 0;
-  for (const Xbyak::Xmm& x : sources) {
-    e.lea(kArgs[n], e.SpillXmm(n, x));
-    ++n;
-  }
-  e.EmitHostCall(helper);
-  e.vmovaps(dest, e.xmm0);
-}
-
 template <auto kHelper, typename VI>
 bool HelperBody(X64Emitter& e, const VI& i) {
-  CallFloatHelper(e, reinterpret_cast<const void*>(kHelper), i.dest.reg, {i.src1.reg});
+  CallXmmHelper(e, reinterpret_cast<const void*>(kHelper), i.dest.reg, {i.src1.reg});
   return true;
 }
 
@@ -235,7 +212,7 @@ bool MulAddBody(X64Emitter& e, const VI& i) {
     MoveResult(e, d, r);
   } else {
     using F = std::conditional_t<kIsF32<T>, float, double>;
-    CallFloatHelper(e, reinterpret_cast<const void*>(&FusedMulAddHelper<!kAdd, F>), d, {a, b, c});
+    CallXmmHelper(e, reinterpret_cast<const void*>(&FusedMulAddHelper<!kAdd, F>), d, {a, b, c});
   }
   return true;
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 #include "calvora/cpu/backend/x64/x64_emitter.h"
 #include "calvora/cpu/backend/x64/x64_fused_pairs.h"
@@ -175,6 +176,16 @@ void EmitThreeOperandVectorOp(X64Emitter& e, const VI& i, OpFn op) {
     LoadXmmConstant(e, b, i.src2);
   }
   op(e, i.dest.reg, a, b);
+}
+
+// The sources into scratch slots 0-2 with r8-r10 pointing at them, then the
+// helper's result from xmm0 into dest.
+inline void CallXmmHelper(X64Emitter& e, const void* helper, const Xbyak::Xmm& dest,
+                          const std::vector<Xbyak::Xmm>& sources) {
+  static const Xbyak::Reg64 kArgs[3] = {Xbyak::util::r8, Xbyak::util::r9, Xbyak::util::r10};
+  for (size_t n = 0; n < sources.size(); ++n) e.lea(kArgs[n], e.SpillXmm(int(n), sources[n]));
+  e.EmitHostCall(helper);
+  e.vmovaps(dest, e.xmm0);
 }
 
 }  // namespace cvr::cpu::backend::x64

@@ -57,14 +57,15 @@ F Quieted(F x) {
   return std::bit_cast<F>(Bits(std::bit_cast<Bits>(x) | kQuiet));
 }
 
-// a * b + c (kSub: a * b - c) with one rounding, answering what the host's
-// fused instruction answers in the sequences (vfmadd132/vfmsub132, source
-// order a, b, c): the first NaN operand quieted, its sign kept (a NaN c is
-// not negated), and the guest's default NaN for a NaN made from numbers.
-// For hosts without the instruction, where std::fma is done in software.
+// a * b + c (kSub: a * b - c) with one rounding, answering what the
+// sequences answer: the first NaN operand in the guest's order (the
+// product's first factor, the addend, the second factor) quieted, its sign
+// kept (a NaN c is not negated), and the guest's default NaN for a NaN made
+// from numbers. For hosts without the fused instruction, where std::fma is
+// done in software.
 template <bool kSub, typename F>
 F FusedMultiplyAdd(F a, F b, F c) {
-  for (F x : {a, b, c}) {
+  for (F x : {a, c, b}) {
     if (std::isnan(x)) return Quieted(x);
   }
   const F r = std::fma(a, b, kSub ? -c : c);

@@ -6,6 +6,7 @@
 #include <xbyak/xbyak.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <immintrin.h>
 #include <initializer_list>
@@ -15,9 +16,13 @@
 #include "calvora/cpu/backend/x64/x64_constants.h"
 #include "calvora/cpu/backend/x64/x64_emitter.h"
 #include "calvora/cpu/backend/x64/x64_op.h"
+#include "calvora/cpu/backend/x64/x64_seq_patterns.h"
 #include "calvora/cpu/backend/x64/x64_sequence_table.h"
 
 namespace cvr::cpu::backend::x64::vec {
+
+// The architecture's default NaN of a float lane.
+constexpr uint32_t kDefaultNaN = 0x7FC00000;
 
 // A host helper's view of its 16-byte arguments and result.
 using HelperFn = __attribute__((ms_abi)) __m128i (*)(void* context, const vec128_s* a,
@@ -64,10 +69,7 @@ inline X64Emitter::OutOfLineCode& AddExactLanes(X64Emitter& e, HelperFn helper,
                                                std::initializer_list<Xbyak::Xmm> sources) {
   std::vector<Xbyak::Xmm> s(sources);
   return e.AddOutOfLine([helper, s](X64Emitter& e) {
-    static const Xbyak::Reg64 kArgRegs[3] = {Xbyak::util::r8, Xbyak::util::r9, Xbyak::util::r10};
-    for (size_t n = 0; n < s.size(); ++n) e.lea(kArgRegs[n], e.SpillXmm(int(n), s[n]));
-    e.EmitHostCall(reinterpret_cast<const void*>(helper));
-    e.vmovaps(Xbyak::util::xmm1, Xbyak::util::xmm0);
+    CallXmmHelper(e, reinterpret_cast<const void*>(helper), Xbyak::util::xmm1, s);
   });
 }
 

@@ -26,7 +26,7 @@ using V3 = VariantInstr<V128Op, V128Op, V128Op, V128Op>;
 
 constexpr uint32_t kTwoTo31 = 0x4F000000;  // 2^31 as a float
 constexpr uint32_t kTwoTo32 = 0x4F800000;
-constexpr uint32_t kDefaultNaN = 0x7FC00000;
+using vec::kDefaultNaN;
 
 // -- Host helpers --------------------------------------------------------------
 

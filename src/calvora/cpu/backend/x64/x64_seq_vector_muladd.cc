@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "calvora/cpu/backend/x64/x64_emitter.h"
+#include "calvora/cpu/backend/x64/x64_seq_scalar.h"
 #include "calvora/cpu/backend/x64/x64_seq_vector.h"
 #include "calvora/cpu/backend/x64/x64_sequence_table.h"
 
@@ -17,7 +18,7 @@ using namespace Xbyak::util;
 using hir::HIROpcode;
 using V3 = VariantInstr<V128Op, V128Op, V128Op, V128Op>;
 
-constexpr uint32_t kDefaultNaN = 0x7FC00000;
+using vec::kDefaultNaN;
 
 // -- One lane in C++, for the lanes the double path cannot settle ------------------
 
@@ -30,7 +31,7 @@ float FusedLane(float a, float b, float c) {
   b = vec::FlushDenormal(b);
   c = vec::FlushDenormal(c);
   for (float x : {a, c, b}) {
-    if (std::isnan(x)) return std::bit_cast<float>(std::bit_cast<uint32_t>(x) | 0x00400000);
+    if (std::isnan(x)) return Quieted(x);
   }
   const double p = double(a) * double(b);  // exact
   double s = p + c;

@@ -460,8 +460,8 @@ int PlaceValueOperand(X64Emitter& e, const hir::HIRInstruction* instr, int slot,
   if (!value->IsConstant()) {
     int index = value->reg_index;
     if (IsIntegerKind(kind)) {
-      if (index < 0 || index >= static_cast<int>(std::size(kGprRegisterMap))) return kOperandFails;
-      return kGprRegisterMap[index];
+      const int host = GprHostRegister(index);
+      return host < 0 ? kOperandFails : host;
     }
     if (index < 0 || index >= static_cast<int>(std::size(kXmmRegisterMap))) return kOperandFails;
     return kXmmRegisterMap[index];

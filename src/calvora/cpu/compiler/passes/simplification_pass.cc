@@ -110,12 +110,6 @@ void FoldMaskedLowWord(HIRInstruction* masking) {
   }
 }
 
-constexpr uint64_t Bit(HIROpcode op) { return uint64_t{1} << static_cast<uint32_t>(op); }
-constexpr uint64_t kConditionalOpcodes =
-    Bit(HIROpcode::BranchTrue) | Bit(HIROpcode::BranchFalse) | Bit(HIROpcode::TrapTrue) |
-    Bit(HIROpcode::CallTrue) | Bit(HIROpcode::CallIndirectTrue) | Bit(HIROpcode::ReturnTrue) |
-    Bit(HIROpcode::DebugBreakTrue);
-
 // One sweep in block order: conversion pairs cancel, every value operand
 // skips its chain of assigns, and on the forwarded operands the folds of
 // single instructions apply. Each step looks only at definitions before the
@@ -132,13 +126,7 @@ void SimplifyInstructions(HIRBuilder* builder) {
         HIRValue* root = util::AssignChainRoot(value);
         if (root != value) instr->SetSrc(n, root);
       }
-      // Most instructions have no fold: a bit per opcode that has one.
-      const uint32_t number = instr->opcode->number;
-      if (!(number < 64 && (kConditionalOpcodes >> number) & 1) &&
-          number != static_cast<uint32_t>(HIROpcode::And)) {
-        continue;
-      }
-      switch (static_cast<HIROpcode>(number)) {
+      switch (static_cast<HIROpcode>(instr->opcode->number)) {
         case HIROpcode::BranchTrue:
         case HIROpcode::BranchFalse:
           FoldTruthTests(instr, true);
