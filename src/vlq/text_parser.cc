@@ -93,14 +93,6 @@ size_t DataTextParserStream::GetMoreData(char* buffer, size_t size) {
   return count;
 }
 
-bool FileTextParserStream::Read(const std::string& file_name, TextParserTarget* target) {
-  std::unique_ptr<io::File> file = io::OpenFile(file_name);
-  if (!file) return false;
-  FileTextParserStream stream(std::move(file));
-  TextParser parser;
-  return parser.Read(&stream, target);
-}
-
 bool DataTextParserStream::Read(const char* data, size_t length, TextParserTarget* target) {
   if (!data) return false;
   if (length == SIZE_MAX) length = strlen(data);

@@ -38,9 +38,6 @@ class FileTextParserStream : public TextParserStream {
   explicit FileTextParserStream(std::unique_ptr<io::File> file) : file_(std::move(file)) {}
   size_t GetMoreData(char* buffer, size_t size) override { return file_->Read(buffer, size); }
 
-  // Parses the file into target; false only when no file system has it.
-  static bool Read(const std::string& file_name, TextParserTarget* target);
-
  private:
   std::unique_ptr<io::File> file_;
 };
